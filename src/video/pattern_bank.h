@@ -1,0 +1,29 @@
+#pragma once
+// The tile store standing for the Genesis video memory: 2048 tiles of 8 x 8 pixels.
+
+#include <cstdint>
+#include <memory>
+
+#include "video/indexed_image.h"
+
+inline constexpr int32_t BANK_TILES = 2048;
+inline constexpr int32_t BANK_WIDTH = 128;    // 16 tiles a row
+inline constexpr int32_t BANK_HEIGHT = 1024;  // 128 rows of tiles
+
+struct TilePosition {
+    int32_t tile;  // the tile number reduced to 11 bits
+    int32_t x;     // top-left pixel in the bank image
+    int32_t y;
+};
+
+struct PatternBank {
+    IndexedImage image;      // pixel values 0-15; created by the resource start-up
+    int32_t tileCount = 0;   // tiles 0 .. tileCount - 1 are the loaded patterns
+    std::unique_ptr<IndexedImage> sourceImage;  // last `pattern` image or tile sheet
+
+    // Tile numbers wrap at 2048: tile t sits at ((t & 15) * 8, (t >> 4) * 8).
+    static TilePosition tilePosition(int32_t t) {
+        const int32_t reduced = t & 0x7FF;
+        return TilePosition{reduced, (reduced & 15) * 8, (reduced >> 4) * 8};
+    }
+};
