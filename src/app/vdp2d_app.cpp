@@ -142,17 +142,15 @@ int Vdp2dApp::present() {
     if (!ready || !displayFrame_) return 0;
     const bool doubled = doubleSize;
     if (!windowed) doubleSize = false;  // doubling is a windowed feature
-    if (platform_.present(*displayFrame_, doubled && windowed) != 0) {
-        platform_.restoreSurfaces();
-        return 0;
-    }
-    // Never earlier than 1/60 s after the previous present; a late frame is not made up for.
+    // Wait before the copy, so that two presents are always at least 1/60 s apart; a late
+    // frame is shown at once and not made up for later.
     for (;;) {
         now_ = timer_(TimerSinceMark) * 60.0;
         if (now_ - lastPresent_ >= 1.0) break;
         platform_.waitFor((1.0 - (now_ - lastPresent_)) / 60.0);
     }
     lastPresent_ = now_;
+    if (platform_.present(*displayFrame_, doubled && windowed) != 0) platform_.restoreSurfaces();
     return 0;
 }
 
