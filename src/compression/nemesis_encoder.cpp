@@ -1,0 +1,253 @@
+// Nemesis compression: run statistics, code choice inside the 8-bit lookup, bit stream,
+// and the plain-or-XOR choice.
+
+#include <algorithm>
+#include <array>
+
+#include "common/file_io.h"
+#include "compression/nemesis.h"
+
+namespace {
+
+// A symbol is a palette index p (0-15) with a repeat field r (0-7), standing for r + 1
+// copies of p; its number r * 16 + p orders symbols with equal counts.
+constexpr int SYMBOL_COUNT = 128;
+// Lookup values 252-255 begin with six one-bits, the inline prefix; codes use 0-251 only.
+constexpr int CODE_SLOTS = 252;
+constexpr unsigned INLINE_PREFIX = 0x3F;
+
+// A lookup slot names the code that covers it; length 0 marks an empty slot.
+struct Slot {
+    uint8_t length = 0;
+    uint8_t symbol = 0;
+    friend bool operator==(const Slot&, const Slot&) = default;
+};
+using SlotTable = std::array<Slot, 256>;
+
+// Occurrence counts are 32 bits wide: they cannot overflow for any input the header can
+// describe, and counts that fit 16 bits give the same choices as 16-bit counts would.
+using SymbolCounts = std::array<uint32_t, SYMBOL_COUNT>;
+
+unsigned pixelAt(std::span<const uint8_t> data, size_t index) {
+    const uint8_t byte = data[index >> 1];
+    return (index & 1) ? (byte & 0x0Fu) : (byte >> 4);
+}
+
+unsigned slotWidth(unsigned length) { return 1u << (8 - length); }
+
+// Counts the runs (at most 8 pixels each) from the second pixel on; the run still open at
+// the end of the data is not counted.
+SymbolCounts countRuns(std::span<const uint8_t> data) {
+    SymbolCounts counts{};
+    const size_t pixels = data.size() * 2;
+    if (pixels < 2) return counts;
+    unsigned current = pixelAt(data, 1);
+    unsigned repeat = 0;
+    for (size_t i = 2; i < pixels; ++i) {
+        const unsigned pixel = pixelAt(data, i);
+        if (pixel == current && repeat < 7) {
+            ++repeat;
+        } else {
+            ++counts[repeat * 16 + current];
+            current = pixel;
+            repeat = 0;
+        }
+    }
+    return counts;
+}
+
+// Clears every code that does not cover exactly its 2^(8-L) slots from a multiple of that
+// width: a shift can push part of a code past the last slot, and a partial code would
+// not decode. Dropped symbols are sent in the inline form.
+void dropBrokenCodes(SlotTable& slots) {
+    int start = 0;
+    while (start < CODE_SLOTS) {
+        const Slot slot = slots[start];
+        int end = start + 1;
+        while (end < CODE_SLOTS && slots[end] == slot) ++end;
+        if (slot.length != 0) {
+            const unsigned width = slotWidth(slot.length);
+            if (static_cast<unsigned>(end - start) != width || start % width != 0) {
+                std::fill(slots.begin() + start, slots.begin() + end, Slot{});
+            }
+        }
+        start = end;
+    }
+}
+
+// Shortens codes while that pays: each round scores every slot and doubles the code of
+// the best one, pushing the slots after it right.
+void improveTable(SlotTable& slots, const SymbolCounts& counts) {
+    for (;;) {
+        // What lengthening a code of width n would cost the codes in the last n slots,
+        // which the shift pushes out: inline sends instead of their codes, and the table
+        // saves their two bytes. Each code in that range is counted once.
+        std::array<int64_t, 9> pushedCost{};
+        for (unsigned length = 2; length <= 8; ++length) {
+            const int width = static_cast<int>(slotWidth(length));
+            Slot counted{};
+            int64_t cost = 0;
+            for (int t = CODE_SLOTS - width; t < CODE_SLOTS; ++t) {
+                const Slot slot = slots[t];
+                if (slot.length == 0 || slot == counted) continue;
+                counted = slot;
+                cost += int64_t{counts[slot.symbol]} * (13 - slot.length) - 16;
+            }
+            pushedCost[length] = cost;
+        }
+
+        int64_t bestScore = 0;
+        int bestSlot = -1;
+        for (int s = 0; s < CODE_SLOTS && slots[s].length != 0; ++s) {
+            const Slot slot = slots[s];
+            const int width = static_cast<int>(slotWidth(slot.length));
+            if (slot.length < 2 || s + 2 * width >= CODE_SLOTS) continue;  // scores 0
+            const uint32_t count = counts[slot.symbol];
+            // The gain is a signed 16-bit value that wraps; the chosen codes, and so the
+            // output bytes, depend on it.
+            const auto gain = static_cast<int16_t>(
+                static_cast<uint16_t>(static_cast<uint64_t>(int64_t{count} - pushedCost[slot.length])));
+            const int64_t score = gain >= 0 ? int64_t{count / static_cast<uint32_t>(width)} : gain;
+            if (score > bestScore) {
+                bestScore = score;
+                bestSlot = s;
+            }
+        }
+        if (bestSlot < 0) return;
+
+        const uint8_t symbol = slots[bestSlot].symbol;
+        int first = 0;
+        while (!(slots[first].length != 0 && slots[first].symbol == symbol)) ++first;
+        const Slot shortened{static_cast<uint8_t>(slots[first].length - 1), symbol};
+        const int width = static_cast<int>(slotWidth(slots[first].length));
+        for (int i = CODE_SLOTS - 1 - width; i >= first; --i) slots[i + width] = slots[i];
+        std::fill_n(slots.begin() + first, 2 * width, shortened);
+        dropBrokenCodes(slots);
+    }
+}
+
+// Appends values most significant bit first; flush pads the last byte with zero bits.
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+
+    void put(uint32_t value, unsigned count) {
+        bits_ = (bits_ << count) | (value & ((uint32_t{1} << count) - 1));
+        pending_ += count;
+        while (pending_ >= 8) {
+            pending_ -= 8;
+            out_.push_back(static_cast<uint8_t>(bits_ >> pending_));
+        }
+    }
+
+    void flush() {
+        if (pending_ > 0) out_.push_back(static_cast<uint8_t>(bits_ << (8 - pending_)));
+        pending_ = 0;
+    }
+
+private:
+    std::vector<uint8_t>& out_;
+    uint64_t bits_ = 0;
+    unsigned pending_ = 0;
+};
+
+}  // namespace
+
+void toRowDifferences(std::span<uint8_t> data) {
+    // From the last whole row back, so each row is combined with the unchanged row before.
+    for (size_t row = data.size() / 4; row-- > 1;) {
+        for (size_t i = 0; i < 4; ++i) data[row * 4 + i] ^= data[row * 4 - 4 + i];
+    }
+}
+
+std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode) {
+    const size_t tiles = data.size() / 32;
+    if (tiles > static_cast<size_t>(NEMESIS_MAX_HEADER_TILES)) return {};
+
+    const SymbolCounts counts = countRuns(data);
+    std::array<uint8_t, SYMBOL_COUNT> order{};
+    for (int i = 0; i < SYMBOL_COUNT; ++i) order[i] = static_cast<uint8_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
+
+    // Every counted symbol starts with an 8-bit code, most frequent first.
+    SlotTable slots{};
+    int used = 0;
+    for (const uint8_t symbol : order) {
+        if (counts[symbol] == 0) break;
+        slots[used++] = Slot{8, symbol};
+    }
+    improveTable(slots, counts);
+
+    std::array<uint8_t, SYMBOL_COUNT> codeLength{};
+    std::array<uint8_t, SYMBOL_COUNT> codeValue{};
+    std::array<uint8_t, SYMBOL_COUNT> codesBySlot{};
+    int codeCount = 0;
+    for (int s = 0; s < CODE_SLOTS; ++s) {
+        const Slot slot = slots[s];
+        if (slot.length == 0 || (s > 0 && slots[s - 1] == slot)) continue;
+        codeLength[slot.symbol] = slot.length;
+        codeValue[slot.symbol] = static_cast<uint8_t>(s >> (8 - slot.length));
+        codesBySlot[codeCount++] = slot.symbol;
+    }
+
+    std::vector<uint8_t> out;
+    out.reserve(data.size() / 2 + 512);
+    const unsigned header = (xorMode ? 0x8000u : 0u) | static_cast<unsigned>(tiles);
+    out.push_back(static_cast<uint8_t>(header >> 8));
+    out.push_back(static_cast<uint8_t>(header));
+    // Code table: per palette index, a pixel byte and then (repeat, length) and code bytes.
+    for (unsigned index = 0; index < 16; ++index) {
+        bool first = true;
+        for (int i = 0; i < codeCount; ++i) {
+            const uint8_t symbol = codesBySlot[i];
+            if ((symbol & 0x0F) != index) continue;
+            if (first) out.push_back(static_cast<uint8_t>(0x80 | index));
+            first = false;
+            out.push_back(static_cast<uint8_t>((symbol & 0x70) | codeLength[symbol]));
+            out.push_back(codeValue[symbol]);
+        }
+    }
+    out.push_back(0xFF);
+
+    // Bit stream from the first pixel: each run of up to 8 equal pixels is one code.
+    BitWriter writer(out);
+    const size_t pixels = data.size() * 2;
+    size_t i = 0;
+    while (i < pixels) {
+        const unsigned pixel = pixelAt(data, i);
+        unsigned repeat = 0;
+        while (repeat < 7 && i + repeat + 1 < pixels && pixelAt(data, i + repeat + 1) == pixel) ++repeat;
+        const unsigned symbol = repeat * 16 + pixel;
+        if (codeLength[symbol] != 0) {
+            writer.put(codeValue[symbol], codeLength[symbol]);
+        } else {
+            writer.put((INLINE_PREFIX << 7) | (repeat << 4) | pixel, 13);
+        }
+        i += repeat + 1;
+    }
+    writer.flush();
+    return out;
+}
+
+std::vector<uint8_t> nemesisCompress(std::span<const uint8_t> tiles) {
+    // The 15-bit header cannot announce 32768 tiles or more; such data is refused whole
+    // rather than compressed into a file that would silently lose its last tiles.
+    if (tiles.size() / 32 > static_cast<size_t>(NEMESIS_MAX_HEADER_TILES)) return {};
+    std::vector<uint8_t> plain = compressPass(tiles, false);
+    std::vector<uint8_t> rows(tiles.begin(), tiles.end());
+    toRowDifferences(rows);
+    std::vector<uint8_t> chained = compressPass(rows, true);
+    // Equal sizes keep the plain form.
+    return chained.size() < plain.size() ? chained : plain;
+}
+
+int compressPatternFile(const std::string& inputName, const std::string& outputName) {
+    const auto input = readWholeFile(inputName);
+    if (!input) return -1;
+    const std::vector<uint8_t> compressed = nemesisCompress(*input);
+    if (compressed.empty()) return -1;  // too many tiles for the header: nothing written
+    // A failed write is not reported; the previous file, if any, stays as it was.
+    writeFileAtomically(outputName, compressed);
+    return 0;
+}
