@@ -58,14 +58,6 @@ std::array<uint8_t, 256> buildShiftMap() {
 const std::array<uint8_t, 128> ScanCodeMap = buildScanCodeMap();
 const std::array<uint8_t, 256> ShiftMap = buildShiftMap();
 
-KeyPhase keyPhase(const KeyState& now, const KeyState& previous, int code) {
-    if (code < 0 || code > 255) return KeyPhase::Up;
-    const bool down = now[static_cast<size_t>(code)] >= 128;
-    const bool before = previous[static_cast<size_t>(code)] >= 128;
-    if (down) return before ? KeyPhase::Held : KeyPhase::Pressed;
-    return before ? KeyPhase::Released : KeyPhase::Up;
-}
-
 uint8_t scanCodeToChar(int scanCode) {
     if (scanCode < 0 || scanCode > 127) return 0;
     return ScanCodeMap[static_cast<size_t>(scanCode)];

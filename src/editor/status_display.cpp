@@ -1,0 +1,48 @@
+#include "editor/status_display.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "editor/editing_keys.h"
+#include "editor/view_settings.h"
+#include "mappings/sprite_mappings.h"
+#include "video/font.h"
+
+namespace {
+
+// Formats into a fixed buffer large enough for every value (the longest text is well under 256).
+size_t formatInto(std::array<char, 256>& buffer, int32_t frame, int32_t offset, int32_t fragment, uint8_t imageLink,
+                  const StatusValues& s) {
+    int n;
+    if (imageLink == IMAGE_LINK_BANK) {
+        n = std::snprintf(buffer.data(), buffer.size(),
+                          "frame: %d\r\norg pal line: %d\r\nsprite: %d\r\nx: %d\r\ny: %d\r\nshape: #$%02X\r\n"
+                          "tile begin: %d\r\ntopmost: %d\r\nhoriz flip: %d\r\nvertc flip: %d\r\n+palette line: %d",
+                          frame, offset, fragment, s.x, s.y, s.shape, s.firstTile, s.priority, s.hflip, s.vflip,
+                          s.paletteLine);
+    } else {
+        n = std::snprintf(buffer.data(), buffer.size(),
+                          "frame: %d\r\norg pal line: %d\r\nsprite: %d\r\nx: %d\r\ny: %d\r\nshape: #$%02X\r\n"
+                          "multi-pattern\r\ntopmost: %d\r\nhoriz flip: %d\r\nvertc flip: %d\r\n+palette line: %d",
+                          frame, offset, fragment, s.x, s.y, s.shape, s.priority, s.hflip, s.vflip, s.paletteLine);
+    }
+    if (n < 0) return 0;
+    return std::min(static_cast<size_t>(n), buffer.size() - 1);
+}
+
+}  // namespace
+
+std::string formatStatusText(int32_t frame, int32_t paletteLineOffset, int32_t fragment, uint8_t imageLink,
+                             const StatusValues& status) {
+    std::array<char, 256> buffer{};
+    const size_t length = formatInto(buffer, frame, paletteLineOffset, fragment, imageLink, status);
+    return std::string(buffer.data(), length);
+}
+
+void drawStatusDisplay(IndexedImage& canvas, const Font& font, const ViewSettings& view, int32_t frame,
+                       int32_t fragment, uint8_t imageLink, const StatusValues& status) {
+    std::array<char, 256> buffer{};
+    const size_t length = formatInto(buffer, frame, view.paletteLineOffset, fragment, imageLink, status);
+    font.drawText(canvas, view.statusX, view.statusY, std::string_view(buffer.data(), length), 247);
+}
