@@ -5,6 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+bool isWordCharacter(char ch) {
+    const auto code = static_cast<unsigned char>(ch);
+    return code >= 33 && code <= 127;
+}
+
+}  // namespace
+
 Console::Console(const Font* font, IndexedImage* screen) : commands_(*this), font_(font), screen_(screen) {
     output_.fill(' ');
     for (auto& slot : history_) {
@@ -17,14 +26,17 @@ void Console::print(std::string_view text) {
     if (listener_) listener_(text);
     for (size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
-        // Word wrap: a word shorter than a line that would pass column 38 moves down.
-        int32_t word = 0;
-        for (size_t j = i; j < text.size() && word < columns_; ++j) {
-            const auto code = static_cast<unsigned char>(text[j]);
-            if (code < 33 || code > 127) break;
-            ++word;
+        // Word wrap, decided where a word starts: a word shorter than a line that would
+        // pass column 38 moves down whole; a longer one is split at the line end.
+        if (!inWord_) {
+            int32_t word = 0;
+            for (size_t j = i; j < text.size() && word < columns_; ++j) {
+                if (!isWordCharacter(text[j])) break;
+                ++word;
+            }
+            if (word < columns_ && column_ + word > columns_) column_ = 0;
         }
-        if (word < columns_ && column_ + word > columns_) column_ = 0;
+        inWord_ = isWordCharacter(ch);
         if (carriageReturnPending_) {
             carriageReturnPending_ = false;
             --lastLine_;
@@ -60,6 +72,7 @@ void Console::clear() {
     scrollBack_ = 0;
     column_ = 0;
     lastLine_ = CONSOLE_LINES - 1;
+    inWord_ = false;
 }
 
 int Console::enterLine(std::string_view line) {

@@ -72,7 +72,14 @@ public:
     std::string_view commandLine() const;
     // Ring line number n (0 .. CONSOLE_LINES - 1) as 38 characters.
     std::string_view ringLine(int32_t n) const;
-    // Output line as drawn in row r of a view of n rows (the scrolled window).
+    // The 38 characters drawn in row `row` (0 at the top) of a view of `rows` output rows,
+    // following the newest line and the scroll position.
+    std::string_view outputRow(int32_t row, int32_t rows) const;
+    // The 38 characters drawn for the command line: prompt, text, caret ('_' or blank),
+    // blanks; scrolled so that the caret stays in the last column of a long line.
+    std::array<char, CONSOLE_COLUMNS> commandLineRow(bool caretVisible) const;
+    // The caret shows while the whole part of runTime * 4 is odd.
+    static bool caretVisible(double runTime);
     int32_t lastLine() const { return lastLine_; }
     int32_t column() const { return column_; }
     int32_t scrollBack() const { return scrollBack_; }
@@ -82,8 +89,16 @@ public:
 private:
     void drawOutput(int32_t h);
     void drawCommandLine(double runTime);
+    void enterCommandLine();
+    void completeCommandLine();
+    void insertCharacter(char ch);
     void recallOlder();
     void recallNewer();
+    // Makes the current slot a copy of slot `from`, caret at its end.
+    void recallSlot(uint32_t from);
+    // Makes the current slot an empty line (the prompt alone).
+    void emptyCommandLine();
+    std::array<char, HISTORY_SLOT_SIZE>& currentLine() { return history_[currentSlot_]; }
 
     int32_t lines_ = CONSOLE_LINES;
     int32_t scrollBack_ = 0;
@@ -102,6 +117,7 @@ private:
     bool shown_ = false;
     int32_t areaHeight_ = 240;
     bool carriageReturnPending_ = false;
+    bool inWord_ = false;  // the last printed character belongs to a word (codes 33 to 127)
     std::array<char, 4096> printBuffer_{};
     std::function<void(std::string_view)> listener_;
 };
