@@ -1,0 +1,117 @@
+#include "video/sprite_renderer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int TILE_SIZE = 8;
+
+// Positions are summed in 64 bits and pulled back into a range that is off every image
+// yet cannot overflow inside blit.
+int32_t clampCoordinate(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
+}
+
+// One tile at (dx, dy). A tile that lies wholly inside the target takes a direct 8 x 8 copy;
+// one that crosses an edge goes through the clipping blit. Both give the same pixels: the
+// key 16 * line matches (colour + 16 * line) & 255 exactly when the colour is 0.
+void drawTileAt(const PatternBank& bank, int64_t dx, int64_t dy, int32_t tile, bool hflip, bool vflip,
+                uint8_t paletteLine, IndexedImage& target) {
+    const TilePosition pos = PatternBank::tilePosition(tile);
+    const IndexedImage& source = bank.image;
+    const bool inside = dx >= 0 && dy >= 0 && dx + TILE_SIZE <= target.width && dy + TILE_SIZE <= target.height &&
+                        pos.x + TILE_SIZE <= source.width && pos.y + TILE_SIZE <= source.height;
+    if (!inside) {
+        blit(source, target, clampCoordinate(dx), clampCoordinate(dy), pos.x, pos.y, TILE_SIZE, TILE_SIZE,
+             int32_t{paletteLine} * 16, NO_FILL, hflip, vflip, paletteLine);
+        return;
+    }
+    const auto offset = static_cast<uint8_t>(paletteLine * 16);
+    for (int r = 0; r < TILE_SIZE; ++r) {
+        const uint8_t* src = source.row(pos.y + (vflip ? TILE_SIZE - 1 - r : r)) + pos.x;
+        uint8_t* dst = target.row(static_cast<int32_t>(dy) + r) + dx;
+        if (hflip) {
+            for (int c = 0; c < TILE_SIZE; ++c) {
+                const uint8_t p = src[TILE_SIZE - 1 - c];
+                dst[c] = p != 0 ? static_cast<uint8_t>(p + offset) : dst[c];
+            }
+        } else {
+            for (int c = 0; c < TILE_SIZE; ++c) {
+                const uint8_t p = src[c];
+                dst[c] = p != 0 ? static_cast<uint8_t>(p + offset) : dst[c];
+            }
+        }
+    }
+}
+
+void drawFragment(const MappingFrame& frame, const MappingFragment& fragment, const PatternBank& bank,
+                  IndexedImage& target, int64_t px, int64_t py, int32_t lineOffset) {
+    const int widthTiles = ((fragment.shape >> 2) & 3) + 1;
+    const int heightTiles = (fragment.shape & 3) + 1;
+    // The priority bit falls out of the mask; the offset wraps the line within 0-3.
+    const auto line = static_cast<uint8_t>(((fragment.pattern >> 13) + lineOffset) & 3);
+    const bool hflip = (fragment.pattern & 0x0800) != 0;
+    const bool vflip = (fragment.pattern & 0x1000) != 0;
+
+    if (fragment.imageLink == IMAGE_LINK_OWN || fragment.imageLink < MAX_FRAGMENTS) {
+        const IndexedImage* image = fragment.imageLink == IMAGE_LINK_OWN
+                                        ? fragment.privateImage.get()
+                                        : frame.fragments[fragment.imageLink].privateImage.get();
+        if (image == nullptr) return;  // a multi-pattern fragment without its image is skipped
+        blit(*image, target, clampCoordinate(px), clampCoordinate(py), 0, 0, TILE_SIZE * widthTiles,
+             TILE_SIZE * heightTiles, int32_t{line} * 16, NO_FILL, hflip, vflip, line);
+        return;
+    }
+
+    // Tiles run down each column, then on to the next column; flips mirror the whole piece
+    // and every tile in it.
+    const int32_t base = fragment.pattern & 0x7FF;
+    for (int c = 0; c < widthTiles; ++c) {
+        const int screenColumn = hflip ? widthTiles - 1 - c : c;
+        for (int r = 0; r < heightTiles; ++r) {
+            const int screenRow = vflip ? heightTiles - 1 - r : r;
+            drawTileAt(bank, px + TILE_SIZE * screenColumn, py + TILE_SIZE * screenRow, base + c * heightTiles + r,
+                       hflip, vflip, line, target);
+        }
+    }
+}
+
+}  // namespace
+
+void drawTile(const PatternBank& bank, int32_t x, int32_t y, int32_t tile, int flipMode, IndexedImage& target,
+              int32_t offsetX, int32_t offsetY, int paletteLine) {
+    const bool hflip = flipMode == FLIP_BOTH || flipMode == FLIP_HORIZONTAL;
+    const bool vflip = flipMode == FLIP_BOTH || flipMode == FLIP_VERTICAL;
+    drawTileAt(bank, int64_t{x} + offsetX, int64_t{y} + offsetY, tile, hflip, vflip,
+               static_cast<uint8_t>(paletteLine), target);
+}
+
+void drawMappingFrame(const SpriteMappings& mappings, const PatternBank& bank, int frameIndex, IndexedImage& target,
+                      int32_t offsetX, int32_t offsetY, const RenderSettings& settings) {
+    if (!mappings.loaded() || frameIndex < 0 || frameIndex >= MAX_FRAMES) return;
+    const MappingFrame& frame = mappings.frames[static_cast<size_t>(frameIndex)];
+    if (frame.disabled != 0 || frame.fragmentCount == 0 || frame.fragmentCount == FREE_SLOT) return;
+    const int count = std::min<int>(frame.fragmentCount, MAX_FRAGMENTS);
+    // Last to first, so that fragment 0 ends up in front of all others.
+    for (int i = count - 1; i >= 0; --i) {
+        const MappingFragment& fragment = frame.fragments[static_cast<size_t>(i)];
+        const int64_t px = int64_t{settings.originX} + fragment.x + offsetX;
+        const int64_t py = int64_t{settings.originY} + fragment.y + offsetY;
+        drawFragment(frame, fragment, bank, target, px, py, settings.paletteLineOffset);
+    }
+}
+
+std::optional<FragmentBox> fragmentBox(const SpriteMappings& mappings, int frameIndex, int fragmentIndex,
+                                       const RenderSettings& settings) {
+    if (frameIndex < 0 || frameIndex >= MAX_FRAMES || fragmentIndex < 0 || fragmentIndex >= MAX_FRAGMENTS)
+        return std::nullopt;
+    const MappingFragment& fragment =
+        mappings.frames[static_cast<size_t>(frameIndex)].fragments[static_cast<size_t>(fragmentIndex)];
+    const int64_t left = int64_t{settings.originX} + fragment.x;
+    const int64_t top = int64_t{settings.originY} + fragment.y;
+    const int widthTiles = ((fragment.shape >> 2) & 3) + 1;
+    const int heightTiles = (fragment.shape & 3) + 1;
+    return FragmentBox{clampCoordinate(left), clampCoordinate(top),
+                       clampCoordinate(left + TILE_SIZE * widthTiles - 1),
+                       clampCoordinate(top + TILE_SIZE * heightTiles - 1)};
+}
