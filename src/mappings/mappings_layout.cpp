@@ -61,8 +61,9 @@ std::optional<std::vector<MappingsFileFrame>> parseMappings(std::span<const uint
                                                             MappingFormat layout) {
     if (!fits(bytes, tableOffset, 2)) return std::nullopt;
     int64_t frameCount = wordAt(bytes, tableOffset) / 2;
-    // The S3 loader reads tables of more than 255 frames at half their size.
-    if (layout == MappingFormat::S3 && frameCount > 255) frameCount /= 2;
+    // S3 tables longer than the 256 frames we can hold are read at half their size. Exactly
+    // 256 frames are kept whole: that is what a saved 256-frame S3 file holds.
+    if (layout == MappingFormat::S3 && frameCount > MAX_FRAMES) frameCount /= 2;
     if (frameCount > MAX_FRAMES || !fits(bytes, tableOffset, 2 * frameCount)) return std::nullopt;
 
     std::vector<MappingsFileFrame> frames(static_cast<size_t>(frameCount));

@@ -45,7 +45,7 @@ uint16_t twoPlayerPattern(uint16_t pattern);
 // Reads the table at tableOffset and every frame it names. Nothing when the table or any
 // record reaches outside bytes, the table names more than MAX_FRAMES frames or a record
 // holds more than MAX_FRAGMENTS pieces. A first entry below 2 gives no frames. S3 tables of
-// more than 255 frames are halved once, as the S3 count field is read that way.
+// more than 256 frames are read as half as many (a first entry of 0x0400 gives 256 frames).
 std::optional<std::vector<MappingsFileFrame>> parseMappings(std::span<const uint8_t> bytes, int64_t tableOffset,
                                                             MappingFormat layout);
 
