@@ -1,0 +1,250 @@
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/event_translator.h"
+#include "platform/key_mapping.h"
+
+namespace {
+
+// How much of a wait is spent on the counter instead of sleeping: enough to absorb the
+// usual oversleep of a short sleep, small enough that pacing costs almost no processor.
+constexpr double SPIN_MARGIN_SECONDS = 0.0003;
+
+// The texture formats the conversion can write, 32-bit ones first: they are exact, the
+// 16-bit ones drop the low bits of each channel.
+constexpr uint32_t PREFERRED_FORMATS[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888,
+                                          SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_BGR888,
+                                          SDL_PIXELFORMAT_RGB565,   SDL_PIXELFORMAT_BGR565};
+
+PixelLayout layoutOfFormat(uint32_t format) {
+    int bits = 0;
+    Uint32 red = 0, green = 0, blue = 0, alpha = 0;
+    if (SDL_PixelFormatEnumToMasks(format, &bits, &red, &green, &blue, &alpha) != SDL_TRUE) return PixelLayout::None;
+    PixelLayout layout = PixelLayout::None;
+    if (detectPixelLayout(bits, red, green, blue, layout) != 0) return PixelLayout::None;
+    return layout;
+}
+
+}  // namespace
+
+void SdlPlatform::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void SdlPlatform::RendererDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+void SdlPlatform::TextureDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+
+SdlPlatform::SdlPlatform() : events_(std::make_unique<EventTranslator>()) {}
+
+SdlPlatform::~SdlPlatform() {
+    texture_.reset();
+    renderer_.reset();
+    window_.reset();
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+uint64_t SdlPlatform::counterFrequency() { return SDL_GetPerformanceFrequency(); }
+
+uint64_t SdlPlatform::counterNow() { return SDL_GetPerformanceCounter(); }
+
+void SdlPlatform::waitFor(double seconds) {
+    if (!(seconds > 0)) return;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    if (!(frequency > 0)) return;
+    const uint64_t start = SDL_GetPerformanceCounter();
+    const uint64_t deadline = start + static_cast<uint64_t>(seconds * frequency + 0.5);
+    for (;;) {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        if (now >= deadline) return;
+        const double remaining = static_cast<double>(deadline - now) / frequency;
+        if (remaining > SPIN_MARGIN_SECONDS) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(remaining - SPIN_MARGIN_SECONDS));
+        }
+    }
+}
+
+void SdlPlatform::sleepMs(int milliseconds) {
+    if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(milliseconds));
+}
+
+int SdlPlatform::createWindow(const char* caption, int clientWidth, int clientHeight) {
+    if (window_) return 0;
+    // The program ends through its own loop: no signal handlers, and closing the window is a
+    // request the program answers, not a quit by itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Sharp pixels whenever the picture is scaled (full screen).
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (!videoStarted_) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "spritefold: cannot start the display: %s\n", SDL_GetError());
+            return 10;
+        }
+        videoStarted_ = true;
+    }
+    window_.reset(SDL_CreateWindow(caption != nullptr ? caption : "", SDL_WINDOWPOS_UNDEFINED,
+                                   SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight, SDL_WINDOW_SHOWN));
+    if (!window_) {
+        std::fprintf(stderr, "spritefold: cannot open the window: %s\n", SDL_GetError());
+        return 10;
+    }
+    // Characters come from key events through the scan-code tables, not from text input.
+    SDL_StopTextInput();
+    return 0;
+}
+
+int SdlPlatform::createRenderer() {
+    if (renderer_) return 0;
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!renderer_) {
+        std::fprintf(stderr, "spritefold: cannot draw into the window: %s\n", SDL_GetError());
+        return 21;
+    }
+    // Take the first format the renderer offers that the conversion writes, 32-bit first;
+    // any renderer accepts ARGB8888 and converts it itself.
+    textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
+        bool found = false;
+        for (uint32_t preferred : PREFERRED_FORMATS) {
+            for (Uint32 i = 0; i < info.num_texture_formats && !found; ++i) {
+                if (info.texture_formats[i] == preferred) {
+                    textureFormat_ = preferred;
+                    found = true;
+                }
+            }
+            if (found) break;
+        }
+    }
+    pixelLayout_ = layoutOfFormat(textureFormat_);
+    return 0;
+}
+
+int SdlPlatform::createTexture() {
+    texture_.reset(SDL_CreateTexture(renderer_.get(), textureFormat_, SDL_TEXTUREACCESS_STREAMING, textureWidth_,
+                                     textureHeight_));
+    if (!texture_) {
+        std::fprintf(stderr, "spritefold: cannot create the picture buffer: %s\n", SDL_GetError());
+        return 24;
+    }
+    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+    return 0;
+}
+
+int SdlPlatform::createSurfaces(bool windowed, bool doubleSize) {
+    if (!window_) return 21;
+    const bool doubled = windowed && doubleSize;
+    const int outputWidth = doubled ? 640 : 320;
+    const int outputHeight = doubled ? 480 : 240;
+    if (windowed) {
+        if (fullScreen_) {
+            if (SDL_SetWindowFullscreen(window_.get(), 0) != 0) return 20;
+            fullScreen_ = false;
+        }
+        SDL_SetWindowSize(window_.get(), outputWidth, outputHeight);
+        SDL_ShowCursor(SDL_ENABLE);
+    } else {
+        if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            std::fprintf(stderr, "spritefold: full screen refused: %s\n", SDL_GetError());
+            SDL_DisplayMode desktop{};
+            const int display = SDL_GetWindowDisplayIndex(window_.get());
+            const bool desktop16 = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &desktop) == 0 &&
+                                   SDL_BITSPERPIXEL(desktop.format) == 16;
+            return desktop16 ? 18 : 19;
+        }
+        fullScreen_ = true;
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+    if (const int result = createRenderer(); result != 0) return result;
+    if (pixelLayout_ == PixelLayout::None) return 82;
+    // The renderer scales the output size to the window keeping the aspect; at 1x and 2x
+    // the window has exactly that size, full screen it is letterboxed.
+    if (SDL_RenderSetLogicalSize(renderer_.get(), outputWidth, outputHeight) != 0) return 23;
+    textureWidth_ = outputWidth;
+    textureHeight_ = outputHeight;
+    return createTexture();
+}
+
+void SdlPlatform::releaseSurfaces() { texture_.reset(); }
+
+void SdlPlatform::restoreSurfaces() {
+    if (renderer_ && textureWidth_ > 0) createTexture();
+}
+
+int SdlPlatform::present(const DisplayFrame& frame, bool doubleSize) {
+    // Without surfaces (a re-creation failed) there is nothing to show until they exist again.
+    if (!renderer_ || !texture_) return 0;
+    const bool doubled = doubleSize && textureWidth_ >= 640 && textureHeight_ >= 480;
+    void* pixels = nullptr;
+    int pitch = 0;
+    // A failed lock skips the conversion; the texture keeps the previous picture.
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
+        convertFrame(frame, pixelLayout_, doubled, static_cast<uint8_t*>(pixels), pitch);
+        SDL_UnlockTexture(texture_.get());
+    }
+    const SDL_Rect source{0, 0, doubled ? 640 : 320, doubled ? 480 : 240};
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    if (SDL_RenderCopy(renderer_.get(), texture_.get(), &source, nullptr) != 0) return 1;
+    SDL_RenderPresent(renderer_.get());
+    return 0;
+}
+
+void SdlPlatform::messageBox(const char* text, const char* caption) {
+    if (text == nullptr) text = "";
+    if (caption == nullptr) caption = "";
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, window_.get()) != 0) {
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+    }
+}
+
+bool SdlPlatform::translate(const void* event, Message& message) {
+    const bool taken = events_->translate(*static_cast<const SDL_Event*>(event), message);
+    // Leaving the foreground loses the keyboard until it is acquired again.
+    if (!events_->focused()) acquired_ = false;
+    return taken;
+}
+
+bool SdlPlatform::pollMessage(Message& message) {
+    if (!videoStarted_) return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (translate(&event, message)) return true;
+    }
+    return false;
+}
+
+void SdlPlatform::waitMessage(Message& message) {
+    if (videoStarted_) {
+        SDL_Event event;
+        while (SDL_WaitEvent(&event) != 0) {
+            if (translate(&event, message)) return;
+        }
+    }
+    // No event source (or it broke): nothing can arrive any more, so the loop ends.
+    message = Message{MessageKind::Quit, 0, 0, 0};
+}
+
+int SdlPlatform::createKeyboard() {
+    if (!window_) return 1;
+    keyboardCreated_ = true;
+    acquireKeyboard();
+    return 0;
+}
+
+bool SdlPlatform::readKeyState(std::array<uint8_t, 256>& state) {
+    state.fill(0);
+    if (!keyboardCreated_ || !acquired_ || !events_->focused()) return false;
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    fillKeyState(keys, count, state);
+    return true;
+}
+
+void SdlPlatform::acquireKeyboard() { acquired_ = keyboardCreated_ && events_->focused(); }
+
+void SdlPlatform::unacquireKeyboard() { acquired_ = false; }
+
+std::unique_ptr<Platform> createSdlPlatform() { return std::make_unique<SdlPlatform>(); }
