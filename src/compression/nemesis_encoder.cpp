@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "common/file_io.h"
 #include "compression/nemesis.h"
@@ -28,30 +30,43 @@ using SlotTable = std::array<Slot, 256>;
 // describe, and counts that fit 16 bits give the same choices as 16-bit counts would.
 using SymbolCounts = std::array<uint32_t, SYMBOL_COUNT>;
 
-unsigned pixelAt(std::span<const uint8_t> data, size_t index) {
-    const uint8_t byte = data[index >> 1];
-    return (index & 1) ? (byte & 0x0Fu) : (byte >> 4);
+// The pixels one to a byte, followed by 8 bytes that equal no pixel, so that a run can be
+// measured with one 8-byte load at any position.
+constexpr size_t PIXEL_PADDING = 8;
+
+std::vector<uint8_t> unpackPixels(std::span<const uint8_t> data) {
+    std::vector<uint8_t> pixels(data.size() * 2 + PIXEL_PADDING, 0xFF);
+    for (size_t i = 0; i < data.size(); ++i) {
+        pixels[i * 2] = data[i] >> 4;
+        pixels[i * 2 + 1] = data[i] & 0x0F;
+    }
+    return pixels;
+}
+
+// How many of the (at most 7) pixels after `index` equal the pixel at `index`.
+unsigned repeatAt(const uint8_t* pixels, size_t index) {
+    uint64_t next;
+    std::memcpy(&next, pixels + index + 1, sizeof next);
+    const uint64_t differ = next ^ (pixels[index] * uint64_t{0x0101010101010101});
+    if (differ == 0) return 7;
+    const int same = std::endian::native == std::endian::little ? std::countr_zero(differ) / 8
+                                                                : std::countl_zero(differ) / 8;
+    return std::min(static_cast<unsigned>(same), 7u);
 }
 
 unsigned slotWidth(unsigned length) { return 1u << (8 - length); }
 
-// Counts the runs (at most 8 pixels each) from the second pixel on; the run still open at
-// the end of the data is not counted.
-SymbolCounts countRuns(std::span<const uint8_t> data) {
+// Counts the runs (at most 8 equal pixels each) from the second pixel on; the run still
+// open at the end of the data is not counted.
+SymbolCounts countRuns(const uint8_t* pixels, size_t pixelCount) {
     SymbolCounts counts{};
-    const size_t pixels = data.size() * 2;
-    if (pixels < 2) return counts;
-    unsigned current = pixelAt(data, 1);
-    unsigned repeat = 0;
-    for (size_t i = 2; i < pixels; ++i) {
-        const unsigned pixel = pixelAt(data, i);
-        if (pixel == current && repeat < 7) {
-            ++repeat;
-        } else {
-            ++counts[repeat * 16 + current];
-            current = pixel;
-            repeat = 0;
-        }
+    size_t i = 1;
+    while (i < pixelCount) {
+        const unsigned repeat = repeatAt(pixels, i);
+        const size_t next = i + repeat + 1;
+        if (next >= pixelCount) break;
+        ++counts[repeat * 16 + pixels[i]];
+        i = next;
     }
     return counts;
 }
@@ -126,27 +141,39 @@ void improveTable(SlotTable& slots, const SymbolCounts& counts) {
     }
 }
 
-// Appends values most significant bit first; flush pads the last byte with zero bits.
+// Appends values most significant bit first into a buffer sized for the worst case;
+// finish pads the last byte with zero bits and gives the length used.
 class BitWriter {
 public:
-    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+    explicit BitWriter(uint8_t* out) : out_(out) {}
 
     void put(uint32_t value, unsigned count) {
         bits_ = (bits_ << count) | (value & ((uint32_t{1} << count) - 1));
         pending_ += count;
-        while (pending_ >= 8) {
-            pending_ -= 8;
-            out_.push_back(static_cast<uint8_t>(bits_ >> pending_));
+        if (pending_ >= 32) {
+            pending_ -= 32;
+            const auto word = static_cast<uint32_t>(bits_ >> pending_);
+            out_[used_] = static_cast<uint8_t>(word >> 24);
+            out_[used_ + 1] = static_cast<uint8_t>(word >> 16);
+            out_[used_ + 2] = static_cast<uint8_t>(word >> 8);
+            out_[used_ + 3] = static_cast<uint8_t>(word);
+            used_ += 4;
         }
     }
 
-    void flush() {
-        if (pending_ > 0) out_.push_back(static_cast<uint8_t>(bits_ << (8 - pending_)));
+    size_t finish() {
+        while (pending_ >= 8) {
+            pending_ -= 8;
+            out_[used_++] = static_cast<uint8_t>(bits_ >> pending_);
+        }
+        if (pending_ > 0) out_[used_++] = static_cast<uint8_t>(bits_ << (8 - pending_));
         pending_ = 0;
+        return used_;
     }
 
 private:
-    std::vector<uint8_t>& out_;
+    uint8_t* out_;
+    size_t used_ = 0;
     uint64_t bits_ = 0;
     unsigned pending_ = 0;
 };
@@ -164,7 +191,9 @@ std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode) {
     const size_t tiles = data.size() / 32;
     if (tiles > static_cast<size_t>(NEMESIS_MAX_HEADER_TILES)) return {};
 
-    const SymbolCounts counts = countRuns(data);
+    const std::vector<uint8_t> pixels = unpackPixels(data);
+    const size_t pixelCount = data.size() * 2;
+    const SymbolCounts counts = countRuns(pixels.data(), pixelCount);
     std::array<uint8_t, SYMBOL_COUNT> order{};
     for (int i = 0; i < SYMBOL_COUNT; ++i) order[i] = static_cast<uint8_t>(i);
     std::stable_sort(order.begin(), order.end(),
@@ -192,7 +221,7 @@ std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode) {
     }
 
     std::vector<uint8_t> out;
-    out.reserve(data.size() / 2 + 512);
+    out.reserve(2 + 16 + 2 * SYMBOL_COUNT + 1);
     const unsigned header = (xorMode ? 0x8000u : 0u) | static_cast<unsigned>(tiles);
     out.push_back(static_cast<uint8_t>(header >> 8));
     out.push_back(static_cast<uint8_t>(header));
@@ -210,14 +239,15 @@ std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode) {
     }
     out.push_back(0xFF);
 
-    // Bit stream from the first pixel: each run of up to 8 equal pixels is one code.
-    BitWriter writer(out);
-    const size_t pixels = data.size() * 2;
+    // Bit stream from the first pixel: each run of up to 8 equal pixels is one code, at
+    // most 13 bits (the inline form) for each pixel.
+    const size_t tableEnd = out.size();
+    out.resize(tableEnd + (pixelCount * 13 + 7) / 8);
+    BitWriter writer(out.data() + tableEnd);
     size_t i = 0;
-    while (i < pixels) {
-        const unsigned pixel = pixelAt(data, i);
-        unsigned repeat = 0;
-        while (repeat < 7 && i + repeat + 1 < pixels && pixelAt(data, i + repeat + 1) == pixel) ++repeat;
+    while (i < pixelCount) {
+        const unsigned pixel = pixels[i];
+        const unsigned repeat = std::min(repeatAt(pixels.data(), i), static_cast<unsigned>(pixelCount - i - 1));
         const unsigned symbol = repeat * 16 + pixel;
         if (codeLength[symbol] != 0) {
             writer.put(codeValue[symbol], codeLength[symbol]);
@@ -226,7 +256,7 @@ std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode) {
         }
         i += repeat + 1;
     }
-    writer.flush();
+    out.resize(tableEnd + writer.finish());
     return out;
 }
 
