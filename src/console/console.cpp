@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int32_t LINE_NUMBER_FOLD = CONSOLE_LINES * 4'000'000;
+
 bool isWordCharacter(char ch) {
     const auto code = static_cast<unsigned char>(ch);
     return code >= 33 && code <= 127;
@@ -42,6 +44,8 @@ void Console::print(std::string_view text) {
             --lastLine_;
         }
         if (column_ == 0) {
+            // Keep the running line number far from overflow; its ring place stays the same.
+            if (lastLine_ >= LINE_NUMBER_FOLD) lastLine_ -= LINE_NUMBER_FOLD / 2;
             ++lastLine_;
             std::memset(output_.data() + columns_ * (lastLine_ % lines_), ' ', static_cast<size_t>(columns_));
         }

@@ -57,7 +57,9 @@ public:
 
     // Empties the output (the `clear` command).
     void clear();
-    // One character code from the typing path.
+    // One character code from the typing path. 254 shows or hides the console and does
+    // nothing else; while shown, the other console keys act and the rest are ignored. The
+    // typing callback passes every code here as it is: the toggle is handled inside.
     void typeKey(int code);
     // Draws output and command line onto the screen while shown; runTime blinks the caret.
     void drawFrame(double runTime);
@@ -70,7 +72,7 @@ public:
     void setShown(bool shown) { shown_ = shown; }
     // The command line: the current slot's text after the prompt, up to the caret.
     std::string_view commandLine() const;
-    // Ring line number n (0 .. CONSOLE_LINES - 1) as 38 characters.
+    // Output line number n (taken modulo CONSOLE_LINES) as its 38 ring characters.
     std::string_view ringLine(int32_t n) const;
     // The 38 characters drawn in row `row` (0 at the top) of a view of `rows` output rows,
     // following the newest line and the scroll position.
