@@ -65,20 +65,6 @@ std::vector<uint8_t> framePixels(const Frame& f, uint32_t seed) {
     return pixels;
 }
 
-// Rows in the order an interlaced GIF sends them: every 8th from 0, every 8th from 4,
-// every 4th from 2, every 2nd from 1.
-std::vector<int> streamRowOrder(int height, bool interlace) {
-    std::vector<int> rows;
-    if (!interlace) {
-        for (int y = 0; y < height; ++y) rows.push_back(y);
-        return rows;
-    }
-    for (auto [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}}) {
-        for (int y = start; y < height; y += step) rows.push_back(y);
-    }
-    return rows;
-}
-
 struct MapDeleter {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
@@ -127,7 +113,7 @@ std::vector<std::vector<uint8_t>> encodeWithGiflib(const EncodeCase& c, const st
         EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, f.width, f.height, f.interlace, local.get()), GIF_OK);
         const std::vector<uint8_t> source = framePixels(f, uint32_t(n * 7919 + 1));
         std::vector<uint8_t> stream;
-        for (int y : streamRowOrder(f.height, f.interlace)) {
+        for (int y : giftest::streamRowOrder(f.height, f.interlace)) {
             std::vector<GifPixelType> line(source.begin() + long(y) * f.width, source.begin() + long(y + 1) * f.width);
             EXPECT_EQ(EGifPutLine(gif, line.data(), f.width), GIF_OK);
             stream.insert(stream.end(), line.begin(), line.end());

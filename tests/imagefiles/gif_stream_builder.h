@@ -66,6 +66,20 @@ inline std::vector<Code> literalCodes(std::span<const uint8_t> pixels, int minim
     return codes;
 }
 
+// Rows in the order an interlaced GIF sends them: every 8th from 0, every 8th from 4,
+// every 4th from 2, every 2nd from 1.
+inline std::vector<int> streamRowOrder(int height, bool interlace) {
+    std::vector<int> rows;
+    if (!interlace) {
+        for (int y = 0; y < height; ++y) rows.push_back(y);
+        return rows;
+    }
+    for (auto [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}}) {
+        for (int y = start; y < height; y += step) rows.push_back(y);
+    }
+    return rows;
+}
+
 struct Rgb3 {
     uint8_t r, g, b;
 };
