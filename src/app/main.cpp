@@ -1,15 +1,57 @@
-// Entry point: start the editor on the window platform and run its loop.
+// Entry point: with no arguments, the editor in a window; otherwise a batch run of console
+// commands with no window at all.
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "app/batch_runner.h"
 #include "app/headless_platform.h"
 #include "app/mapping_editor.h"
+#include "console/console_commands.h"
 
-int main() {
-    HeadlessPlatform platform(true);
-    std::fprintf(stderr, "spritefold: no window platform in this build; running one frame headless.\n");
-    MappingEditor editor(platform);
-    if (editor.init() != 0) return 0;
-    editor.runFrame();
-    return 0;
+#ifdef SPRITEFOLD_HAVE_SDL
+#include "platform/sdl_platform.h"
+#endif
+
+namespace {
+
+int runInteractive() {
+#ifdef SPRITEFOLD_HAVE_SDL
+    std::unique_ptr<Platform> platform = createSdlPlatform();
+#else
+    std::fprintf(stderr, "spritefold: this build has no window platform; use --batch or -c.\n");
+    return 2;
+    std::unique_ptr<Platform> platform = std::make_unique<HeadlessPlatform>(true);
+#endif
+    auto editor = std::make_unique<MappingEditor>(*platform);
+    const int result = editor->init();
+    if (result != 0) {
+        std::fprintf(stderr, "spritefold: start-up failed (code %d)\n", result);
+        return result;
+    }
+    editor->loadResources();
+    return editor->run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BatchOptions options;
+    std::string error;
+    if (!parseBatchArguments(argc, argv, options, error)) {
+        std::fputs(error.c_str(), stderr);
+        std::fputs(BATCH_USAGE, stderr);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(BATCH_USAGE, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("spritefold %d.%02d cobalt edition\n", VERSION_MAJOR, VERSION_MINOR);
+        return 0;
+    }
+    if (options.interactive) return runInteractive();
+    return runBatch(options, stdout, stderr);
 }

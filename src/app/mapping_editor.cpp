@@ -1,11 +1,147 @@
 #include "app/mapping_editor.h"
 
-MappingEditor::MappingEditor(Platform& platform) : Vdp2dApp(platform) { caption = "Spritefold 3 Cobalt Edition"; }
+#include <cstdio>
 
-MappingEditor::~MappingEditor() = default;
+#include "console/console_commands.h"
+#include "editor/overlays.h"
+#include "patterns/palette_commands.h"
+#include "video/sprite_renderer.h"
+
+MappingEditor::MappingEditor(Platform& platform) : Vdp2dApp(platform) {
+    caption = "Spritefold 3 Cobalt Edition";
+    // Typed characters go to the console; the toggle key shows or hides it at any time.
+    characterCallback = [this](int code) {
+        if (console) console->typeKey(code);
+    };
+}
+
+MappingEditor::~MappingEditor() { releaseResources(); }
+
+int MappingEditor::handleMessage(const Message& message) {
+    if (message.kind == MessageKind::Close) {
+        if (state == EditorState::Editing && view.editMode) {
+            if (console) console->print(EDIT_MODE_QUIT_REFUSAL);
+        } else {
+            requestQuit();
+        }
+        return 0;
+    }
+    return Vdp2dApp::handleMessage(message);
+}
+
+void MappingEditor::requestQuit() { postQuitMessage(0); }
 
 int MappingEditor::update() {
+    if (!titlePlaced_) {
+        titlePlaced_ = true;
+        const int32_t w = res.titlePicture ? res.titlePicture->width : 0;
+        const int32_t h = res.titlePicture ? res.titlePicture->height : 0;
+        titleX_ = 160 - w / 2;
+        titleY_ = 120 - h / 2;
+    }
     pollKeyboard();
+    switch (state) {
+    case EditorState::Title:
+        titleFrame();
+        break;
+    case EditorState::Starting:
+        startingFrame(true);
+        break;
+    case EditorState::Editing:
+        editingFrame();
+        break;
+    }
     endKeyboardFrame();
     return 0;
+}
+
+void MappingEditor::titleFrame() {
+    DisplayFrame& display = *displayFrame();
+    display.setColor(252, 23, 36, 62);
+    display.clearFrame(252);
+    if (res.titlePicture) blit(*res.titlePicture, display.image, titleX_, titleY_, 0, 0, -1, -1, KEY_FROM_SOURCE, NO_FILL);
+    if (const Font* font = res.font.get()) {
+        char version[32];
+        std::snprintf(version, sizeof version, "version %d.%02d", VERSION_MAJOR, VERSION_MINOR);
+        font->drawText(display.image, 112, 204, version, 46);
+        font->drawText(display.image, 72, 24, "press space to begin...", 245);
+    }
+    if (keyPhase(DIK::SPACE) == KeyPhase::Pressed) leaveTitle();
+    if (keyPhase(DIK::ESCAPE) == KeyPhase::Pressed) requestQuit();
+}
+
+void MappingEditor::leaveTitle() {
+    DisplayFrame& display = *displayFrame();
+    state = EditorState::Starting;
+    decodeGrid(res, display);
+    display.setColor(64, 120, 180, 190);
+    display.setColor(252, 0, 52, 76);
+    display.clearFrame(252);
+    console = std::make_unique<Console>(res.font.get(), &display.image);
+}
+
+void MappingEditor::startingFrame(bool printGreeting) {
+    state = EditorState::Editing;
+    registerCommands();
+    clearPaletteCommand(*displayFrame());
+    if (console) {
+        console->setShown(true);
+        if (printGreeting) console->print(EDITOR_GREETING);
+    }
+}
+
+void MappingEditor::enterEditor(bool printGreeting) {
+    if (state == EditorState::Title) leaveTitle();
+    if (state == EditorState::Starting) startingFrame(printGreeting);
+}
+
+void MappingEditor::editingFrame() {
+    DisplayFrame& display = *displayFrame();
+    IndexedImage& canvas = res.canvas;
+    canvas.fill(252);
+    drawOverlays(canvas, view,
+                 OverlayImages{res.grid.get(), res.aimMark.get(), res.paletteMap.get(), res.paletteMarker.get()});
+    const RenderSettings settings{view.originX, view.originY, view.paletteLineOffset};
+    drawMappingFrame(*mappings, res.bank, mappings->currentFrame, canvas, 0, 0, settings);
+
+    const bool consoleHidden = !console || !console->shown();
+    if (consoleHidden) {
+        const KeyInput input{keyState, previousKeyState};
+        if (!mappings->loaded()) drawTilePreview(canvas, res.bank, view.paletteLineOffset);
+        if (view.editMode) keys.editFragment(*mappings, view, input, canvas, res.font.get(), runTime());
+        keys.selectLineAndFrame(*mappings, view, input);
+    }
+
+    blit(canvas, display.image, 0, 0, 0, 0, -1, -1, KEY_NONE, NO_FILL);
+    if (console) console->drawFrame(runTime());
+
+    if (keyPhase(DIK::ESCAPE) == KeyPhase::Pressed) {
+        if (!view.editMode) {
+            requestQuit();
+        } else if (console) {
+            console->print(EDIT_MODE_QUIT_REFUSAL);
+        }
+    }
+}
+
+void MappingEditor::composeEditingFrame(bool consoleVisible) {
+    const bool wasShown = console && console->shown();
+    if (console) console->setShown(consoleVisible);
+    keyState.fill(0);
+    previousKeyState.fill(0);
+    editingFrame();
+    if (console) console->setShown(wasShown);
+}
+
+void MappingEditor::loadResources() {
+    ::loadResources(res, *displayFrame());
+    mappings = std::make_unique<SpriteMappings>();
+}
+
+void MappingEditor::releaseResources() {
+    // Mappings first (with any images their fragments own), then the pictures; the
+    // console goes before the font it draws with.
+    mappings.reset();
+    console.reset();
+    ::releaseResources(res);
 }

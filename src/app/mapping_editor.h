@@ -1,7 +1,28 @@
 #pragma once
-// The application: owns everything the editor works on and runs its per-frame sequence.
+// The application: owns everything the editor works on and runs its per-frame sequence:
+// the title screen, the one-time preparation of the editor, then the editor itself.
+
+#include <memory>
+#include <string_view>
 
 #include "app/vdp2d_app.h"
+#include "console/console.h"
+#include "editor/editing_keys.h"
+#include "editor/view_settings.h"
+#include "imagefiles/resources.h"
+#include "mappings/sprite_mappings.h"
+
+enum class EditorState { Title, Starting, Editing };
+
+inline constexpr const char* EDITOR_GREETING =
+    "this is the input/output console.\nyou turn this on and off using\nthe \"tilde\" key. you will always find\n"
+    "it under the \"escape\" key!\n\nthe \"tab\" key will complete\nany command you have partly written.\n\n"
+    "the \"up\"/\"down\" keys will view the\nlast 32 used commands in the order\nyou executed them, which saves you\n"
+    "a lot of time!\n\nthe \"page up\",\"page down\",\"home\", and\n\"end\" keys will scroll the console\n"
+    "output buffer!\n\npress shift+enter to\ndouble the window size!\n\npress alt+enter to switch\nto fullscreen!\n\n"
+    "the \"escape\" key exits the program!\n\nwelcome to spritefold!\n\n";
+
+inline constexpr const char* EDIT_MODE_QUIT_REFUSAL = "you cannot quit when being in\nedit mode!\n\n";
 
 class MappingEditor : public Vdp2dApp {
 public:
@@ -9,4 +30,35 @@ public:
     ~MappingEditor() override;
 
     int update() override;
+    // A close request from the window manager acts as Escape: refused while in edit mode.
+    int handleMessage(const Message& message) override;
+
+    // The resource start-up: font, built-in images, canvas, tile store, mappings storage.
+    void loadResources();
+    void releaseResources();
+
+    // Leaves the title screen at once and prepares the editor as the Space key and the
+    // following frame would (for batch runs); the greeting is printed only when asked.
+    void enterEditor(bool printGreeting);
+    // Composes one Editing frame without reading the keyboard (batch runs, screenshots).
+    void composeEditingFrame(bool consoleVisible);
+
+    EditorState state = EditorState::Title;
+    ViewSettings view;
+    EditingKeys keys;
+    std::unique_ptr<SpriteMappings> mappings;
+    std::unique_ptr<Console> console;
+    EditorResources res;  // font, built-in pictures, canvas, pattern bank
+
+private:
+    void titleFrame();
+    void leaveTitle();
+    void startingFrame(bool printGreeting);
+    void editingFrame();
+    void registerCommands();
+    void requestQuit();
+
+    bool titlePlaced_ = false;
+    int32_t titleX_ = 0;
+    int32_t titleY_ = 0;
 };

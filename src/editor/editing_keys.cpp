@@ -8,6 +8,7 @@
 #include "mappings/sprite_mappings.h"
 #include "video/font.h"
 #include "video/indexed_image.h"
+#include "video/sprite_renderer.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ constexpr TileStep kTileSteps[] = {
 };
 
 }  // namespace
-
-FragmentRect fragmentRect(const MappingFragment& fragment, int32_t originX, int32_t originY) {
-    const int32_t width = ((fragment.shape >> 2) & 3) + 1;
-    const int32_t height = (fragment.shape & 3) + 1;
-    const int32_t left = originX + fragment.x;
-    const int32_t top = originY + fragment.y;
-    return FragmentRect{left, top, left + 8 * width - 1, top + 8 * height - 1};
-}
 
 bool EditingKeys::keyRepeat(const KeyInput& keys, int code) {
     int32_t& counter = repeatCounters_[static_cast<size_t>(code & 255)];
@@ -116,8 +109,10 @@ void EditingKeys::editFragment(SpriteMappings& mappings, const ViewSettings& vie
 
     // The outline shows where the fragment was before this frame's arrow keys.
     if (blinkOn(runTime)) {
-        const FragmentRect box = fragmentRect(fragment, view.originX, view.originY);
-        canvas.drawRect(box.left, box.top, box.right, box.bottom, status_.priority ? 246 : 247);
+        const RenderSettings where{view.originX, view.originY, view.paletteLineOffset};
+        if (const auto box = fragmentBox(mappings, mappings.currentFrame, selected, where)) {
+            canvas.drawRect(box->left, box->top, box->right, box->bottom, status_.priority ? 246 : 247);
+        }
     }
 
     int32_t x = fragment.x;

@@ -23,15 +23,6 @@ struct StatusValues {
     int32_t y = 0;
 };
 
-// The box of a fragment on the canvas, both corners included.
-struct FragmentRect {
-    int32_t left, top, right, bottom;
-};
-
-struct MappingFragment;
-// The fragment's box on the canvas with the mappings' origin at (originX, originY).
-FragmentRect fragmentRect(const MappingFragment& fragment, int32_t originX, int32_t originY);
-
 struct KeyInput {
     const KeyState& now;
     const KeyState& previous;

@@ -1,0 +1,56 @@
+// The program's command table: the 35 console commands, in the order they are registered.
+
+#include "app/mapping_editor.h"
+#include "console/console_commands.h"
+#include "editor/view_settings.h"
+#include "mappings/mapping_commands.h"
+#include "mappings/mappings_file_commands.h"
+#include "patterns/palette_commands.h"
+#include "patterns/pattern_command.h"
+#include "patterns/tile_file_commands.h"
+
+void MappingEditor::registerCommands() {
+    if (!console) return;
+    Console& c = *console;
+    DisplayFrame& display = *displayFrame();
+    SpriteMappings& m = *mappings;
+    using Args = CommandArgs;
+    using Out = Console;
+
+    c.registerCommand("clear_palette", [&display](Args&, Out&) { clearPaletteCommand(display); });
+    c.registerCommand("clear", clearCommand);
+    c.registerCommand("screenshot", [this, &display](Args& a, Out& o) { screenshotCommand(res.canvas, display, a, o); });
+    c.registerCommand("pattern", [this, &display](Args& a, Out& o) { patternCommand(res.bank, *res.decoder, display, a, o); });
+    c.registerCommand("export_pattern", [this](Args& a, Out& o) { exportPatternCommand(res.bank, a, o); });
+    c.registerCommand("save_mappings", [&m](Args& a, Out& o) { saveMappingsInFormatCommand(m, a, o); });
+    c.registerCommand("save_mappings_s3", [&m](Args& a, Out& o) { saveMappingsCommand(m, MappingFormat::S3, a, o); });
+    c.registerCommand("load_mappings_s3", [&m](Args& a, Out& o) { loadMappingsCommand(m, MappingFormat::S3, a, o); });
+    c.registerCommand("save_mappings_s2", [&m](Args& a, Out& o) { saveMappingsCommand(m, MappingFormat::S2, a, o); });
+    c.registerCommand("load_mappings_s2", [&m](Args& a, Out& o) { loadMappingsCommand(m, MappingFormat::S2, a, o); });
+    c.registerCommand("save_mappings_s1", [&m](Args& a, Out& o) { saveMappingsCommand(m, MappingFormat::S1, a, o); });
+    c.registerCommand("load_mappings_s1", [&m](Args& a, Out& o) { loadMappingsCommand(m, MappingFormat::S1, a, o); });
+    c.registerCommand("create_mappings_s3", [&m](Args&, Out& o) { createMappingsCommand(m, MappingFormat::S3, o); });
+    c.registerCommand("create_mappings_s2", [&m](Args&, Out& o) { createMappingsCommand(m, MappingFormat::S2, o); });
+    c.registerCommand("create_mappings_s1", [&m](Args&, Out& o) { createMappingsCommand(m, MappingFormat::S1, o); });
+    c.registerCommand("delete_mappings", [&m](Args&, Out& o) { deleteMappingsCommand(m, o); });
+    c.registerCommand("display_status", [this](Args&, Out& o) { displayStatusCommand(view, o); });
+    c.registerCommand("status", [this](Args& a, Out& o) { statusCommand(view, a, o); });
+    c.registerCommand("origin", [this](Args& a, Out& o) { originCommand(view, a, o); });
+    c.registerCommand("edit", [this](Args&, Out& o) { editCommand(view, o); });
+    c.registerCommand("aim", [this](Args&, Out& o) { aimCommand(view, o); });
+    c.registerCommand("grid", [this](Args&, Out& o) { gridCommand(view, o); });
+    c.registerCommand("show_palette_map", [this](Args&, Out& o) { showPaletteMapCommand(view, o); });
+    c.registerCommand("add_fragment", [this, &m](Args&, Out& o) { addFragmentCommand(m, view.editMode, o); });
+    c.registerCommand("del_fragment", [this, &m](Args&, Out& o) { delFragmentCommand(m, view.editMode, o); });
+    c.registerCommand("inc_frame", [this, &m](Args&, Out& o) { incFrameCommand(m, view.editMode, o); });
+    c.registerCommand("dec_frame", [this, &m](Args&, Out& o) { decFrameCommand(m, view.editMode, o); });
+    c.registerCommand("import_pattern", [this](Args& a, Out& o) { importPatternCommand(res.bank, a, o); });
+    c.registerCommand("rom_palette", [&display](Args& a, Out& o) { romPaletteCommand(display, a, o); });
+    c.registerCommand("ram_palette", [&display](Args& a, Out& o) { ramPaletteCommand(display, a, o); });
+    c.registerCommand("palette_im", [&display](Args& a, Out& o) { paletteImportCommand(display, a, o); });
+    c.registerCommand("palette_ex", [&display](Args& a, Out& o) { paletteExportCommand(display, a, o); });
+    c.registerCommand("bmp_pattern_to_bitmap",
+                      [this, &display](Args& a, Out& o) { bmpPatternToBitmapCommand(res.bank, display, a, o); });
+    c.registerCommand("version", versionCommand);
+    c.registerCommand("set_background", [&display](Args& a, Out& o) { setBackgroundCommand(display, a, o); });
+}
