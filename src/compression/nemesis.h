@@ -29,14 +29,19 @@ using NemesisCodeTable = std::array<NemesisCodeEntry, 256>;
 
 // Decompresses the data that starts at `offset`: -1 for data that is missing or whose
 // code table is bad, else the announced tile count, with `tiles` holding count * 32 bytes
-// of uncompressed tile data.
+// of uncompressed tile data. A header announcing more than NEMESIS_MAX_TILES tiles is
+// refused (-1), so that callers fall back to treating the bytes as uncompressed.
 int nemesisDecompress(std::span<const uint8_t> data, size_t offset, std::vector<uint8_t>& tiles);
 
-// Compresses uncompressed tile data (32 bytes a tile), plain or XOR, whichever is shorter.
+// Compresses uncompressed tile data (32 bytes a tile), plain or XOR, whichever is shorter
+// (plain on a tie). Bytes after the last whole tile are still coded in the stream. Empty
+// when the data holds more than NEMESIS_MAX_HEADER_TILES whole tiles.
 std::vector<uint8_t> nemesisCompress(std::span<const uint8_t> tiles);
 
 // File forms: decompress inputName at offset into outputName (returns as above);
-// compress inputName into outputName (0, or -1 when the input cannot be read).
+// compress inputName into outputName (0, or -1 when the input cannot be read or holds too
+// many tiles; outputName is then left alone). Output files are replaced all at once, and
+// a failure to write them is not reported.
 int decompressPatternFile(const std::string& inputName, const std::string& outputName, long offset);
 int compressPatternFile(const std::string& inputName, const std::string& outputName);
 

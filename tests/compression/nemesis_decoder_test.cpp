@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "compression/nemesis_test_support.h"
 
 using nemesis_test::hexBytes;
@@ -204,4 +206,33 @@ TEST(NemesisDecoder, DecodeTilesNeverWritesPastItsOutput) {
     std::vector<uint32_t> rows(8, 0xDEADBEEF);
     EXPECT_EQ(decodeTiles(stream, 100, table, rows, 1, true), 8u);
     EXPECT_THAT(rows, Each(0u));
+}
+
+TEST(NemesisDecoder, CutAndRandomDataStaysInBounds) {
+    // Every prefix of real compressed data: -1 while the table is cut, else the header's
+    // count of tiles, with missing stream bits read as 0. Exactly sized buffers let the
+    // sanitizer build catch any read past the end.
+    const std::vector<uint8_t> art = nemesis_test::makeArt(nemesis_test::Art::Mixed, 12, 3);
+    const std::vector<uint8_t> compressed = nemesisCompress(art);
+    size_t tableEnd = 2;
+    NemesisCodeTable table;
+    ASSERT_EQ(buildCodeTable(compressed, tableEnd, table), 0);
+    for (size_t size = 0; size <= compressed.size(); ++size) {
+        const std::vector<uint8_t> prefix(compressed.begin(), compressed.begin() + static_cast<long>(size));
+        std::vector<uint8_t> tiles;
+        const int result = nemesisDecompress(prefix, 0, tiles);
+        EXPECT_EQ(result, size < tableEnd ? -1 : 12) << "size " << size;
+        EXPECT_EQ(tiles.size(), result < 0 ? 0u : 12u * 32) << "size " << size;
+    }
+
+    std::mt19937 random(99);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> data(random() % 64);
+        for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+        if (data.size() >= 2) data[0] &= 0x80;  // keep the tile count small: 0-255 tiles
+        std::vector<uint8_t> tiles;
+        const int result = nemesisDecompress(data, 0, tiles);
+        ASSERT_GE(result, -1);
+        ASSERT_EQ(tiles.size(), result < 0 ? 0u : static_cast<size_t>(result) * 32);
+    }
 }
