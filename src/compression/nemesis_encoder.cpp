@@ -94,9 +94,9 @@ void dropBrokenCodes(SlotTable& slots) {
 // the best one, pushing the slots after it right.
 void improveTable(SlotTable& slots, const SymbolCounts& counts) {
     for (;;) {
-        // What lengthening a code of width n would cost the codes in the last n slots,
-        // which the shift pushes out: inline sends instead of their codes, and the table
-        // saves their two bytes. Each code in that range is counted once.
+        // What shortening a code of width n (doubling its slots) costs the codes in the
+        // last n slots, which the shift pushes out: they are sent inline instead, and the
+        // table saves their two bytes. Each code in that range is counted once.
         std::array<int64_t, 9> pushedCost{};
         for (unsigned length = 2; length <= 8; ++length) {
             const int width = static_cast<int>(slotWidth(length));
