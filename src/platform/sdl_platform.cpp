@@ -30,6 +30,18 @@ PixelLayout layoutOfFormat(uint32_t format) {
     return layout;
 }
 
+// Index of SDL's software renderer, -1 (any) when this SDL has none.
+int softwareRendererIndex() {
+    const int count = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < count; ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr && SDL_strcmp(info.name, "software") == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 void SdlPlatform::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -77,6 +89,10 @@ int SdlPlatform::createWindow(const char* caption, int clientWidth, int clientHe
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Sharp pixels whenever the picture is scaled (full screen).
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The software renderer on the window system's own framebuffer: a 320 x 240 picture
+    // needs no graphics driver, and loading one costs tens of megabytes and, where it
+    // renders in software itself, more processor time than the whole program.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!videoStarted_) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "spritefold: cannot start the display: %s\n", SDL_GetError());
@@ -97,7 +113,12 @@ int SdlPlatform::createWindow(const char* caption, int clientWidth, int clientHe
 
 int SdlPlatform::createRenderer() {
     if (renderer_) return 0;
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    // The software renderer first, unless the user picked one through SDL's environment
+    // variable; whatever SDL finds when that fails (a window system without a framebuffer).
+    if (SDL_getenv("SDL_RENDER_DRIVER") == nullptr) {
+        renderer_.reset(SDL_CreateRenderer(window_.get(), softwareRendererIndex(), 0));
+    }
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     if (!renderer_) {
         std::fprintf(stderr, "spritefold: cannot draw into the window: %s\n", SDL_GetError());
         return 21;
