@@ -1,10 +1,32 @@
 #include "video/sprite_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr int TILE_SIZE = 8;
+constexpr uint64_t ONE_PER_BYTE = 0x0101010101010101ULL;
+constexpr uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+// 0xFF in every byte of v that is not 0, 0x00 elsewhere.
+uint64_t nonZeroBytes(uint64_t v) {
+    const uint64_t high = (((v & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | v) & HIGH_BITS;
+    return (high >> 7) * 0xFF;
+}
+
+// Byte-wise sum modulo 256, no carry crossing into the next byte.
+uint64_t addBytes(uint64_t a, uint64_t b) {
+    return ((a & LOW_SEVEN_BITS) + (b & LOW_SEVEN_BITS)) ^ ((a ^ b) & HIGH_BITS);
+}
+
+// The pixel order of a tile row in a word, mirrored (whatever the machine's byte order).
+uint64_t reverseBytes(uint64_t v) {
+    v = ((v & 0x00FF00FF00FF00FFULL) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFULL);
+    v = ((v & 0x0000FFFF0000FFFFULL) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFULL);
+    return (v << 32) | (v >> 32);
+}
 
 // Positions are summed in 64 bits and pulled back into a range that is off every image
 // yet cannot overflow inside blit.
@@ -26,21 +48,22 @@ void drawTileAt(const PatternBank& bank, int64_t dx, int64_t dy, int32_t tile, b
              int32_t{paletteLine} * 16, NO_FILL, hflip, vflip, paletteLine);
         return;
     }
-    const auto offset = static_cast<uint8_t>(paletteLine * 16);
+    // A tile row is eight bytes: work on it as one word. Bytes that are 0 keep the target's
+    // pixel; the others get the line offset added byte by byte without carries.
+    const uint64_t offset = ONE_PER_BYTE * static_cast<uint8_t>(paletteLine * 16);
     for (int r = 0; r < TILE_SIZE; ++r) {
         const uint8_t* src = source.row(pos.y + (vflip ? TILE_SIZE - 1 - r : r)) + pos.x;
         uint8_t* dst = target.row(static_cast<int32_t>(dy) + r) + dx;
-        if (hflip) {
-            for (int c = 0; c < TILE_SIZE; ++c) {
-                const uint8_t p = src[TILE_SIZE - 1 - c];
-                dst[c] = p != 0 ? static_cast<uint8_t>(p + offset) : dst[c];
-            }
-        } else {
-            for (int c = 0; c < TILE_SIZE; ++c) {
-                const uint8_t p = src[c];
-                dst[c] = p != 0 ? static_cast<uint8_t>(p + offset) : dst[c];
-            }
-        }
+        uint64_t colours;
+        std::memcpy(&colours, src, TILE_SIZE);
+        if (colours == 0) continue;
+        if (hflip) colours = reverseBytes(colours);
+        uint64_t below;
+        std::memcpy(&below, dst, TILE_SIZE);
+        const uint64_t drawn = nonZeroBytes(colours);
+        const uint64_t values = addBytes(colours, offset);
+        const uint64_t result = (below & ~drawn) | (values & drawn);
+        std::memcpy(dst, &result, TILE_SIZE);
     }
 }
 

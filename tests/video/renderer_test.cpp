@@ -249,11 +249,14 @@ TEST(SpriteRenderer, PieceAtMinus170IsClippedNotWrapped) {
 TEST(SpriteRenderer, DrawTileMatchesTheClippingBlitEverywhere) {
     PatternBank bank;
     bank.image.create(BANK_WIDTH, BANK_HEIGHT);
-    for (size_t i = 0; i < bank.image.pixels.size(); ++i) bank.image.pixels[i] = static_cast<uint8_t>((i * 7 + i / 131) % 16);
+    // Byte values beyond 0-15 too: high bits alone, and sums with the line offset that wrap.
+    const uint8_t values[8] = {0x00, 0x80, 0xFF, 0x01, 0x7F, 0xF1, 0x10, 0xC3};
     const int32_t tile = 300;
     const TilePosition pos = PatternBank::tilePosition(tile);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) bank.image.setPixel(pos.x + c, pos.y + r, values[(r * 5 + c * 3 + r * c) % 8]);
     for (int flipMode = 0; flipMode < 4; ++flipMode)
-        for (int paletteLine = 0; paletteLine < 4; ++paletteLine)
+        for (int paletteLine : {0, 1, 2, 3, 15})
             for (int32_t y = -9; y <= 14; ++y)
                 for (int32_t x = -9; x <= 22; ++x) {
                     IndexedImage actual(20, 12), expected(20, 12);
