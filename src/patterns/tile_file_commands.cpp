@@ -114,7 +114,13 @@ void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& c
         console.printf("error:\nthe compressed copy would overwrite %s.\n\n", fileName.c_str());
         return;
     }
-    if (!writeFileAtomically(copyName, nemesisCompress(tiles))) {
+    const std::vector<uint8_t> compressed = nemesisCompress(tiles);
+    // The header's 15-bit count cannot announce more than 32767 tiles.
+    if (compressed.empty()) {
+        console.print("error:\ntoo many patterns for the compressed copy.\n\n");
+        return;
+    }
+    if (!writeFileAtomically(copyName, compressed)) {
         printWriteError(console, copyName);
         return;
     }

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compression/nemesis.h"
+#include "patterns/patterns_test_support.h"
+#include "patterns/tile_file_commands.h"
+
+namespace {
+
+using namespace patterns_test;
+
+const std::string kNotCompressed = "pattern is not compressed.\nloads pattern as uncompressed!\n\n";
+const std::string kLoaded = "pattern loaded from genesis tile format.\n\n";
+
+// Tile data whose byte i is (i * 37 + 11) mod 256, with the first two bytes 0 so that it
+// never looks like compressed data with tiles in it.
+std::vector<uint8_t> tileData(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    if (size > 0) bytes[0] = 0;
+    if (size > 1) bytes[1] = 0;
+    return bytes;
+}
+
+// Tile t of uncompressed data as the eight rows of hex digits it should show.
+std::vector<std::string> rowsOfData(const std::vector<uint8_t>& data, size_t t) {
+    std::vector<std::string> rows;
+    for (size_t r = 0; r < 8; ++r) {
+        std::string row;
+        for (size_t b = 0; b < 4; ++b) {
+            const uint8_t byte = data[32 * t + 4 * r + b];
+            row += "0123456789abcdef"[byte >> 4];
+            row += "0123456789abcdef"[byte & 15];
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class TileFileCommands : public ::testing::Test {
+protected:
+    TileFileCommands() : bank(filledBank()) {
+        for (int i = 0; i < 256; ++i) display.setColor(i, distinctColor(i).red, distinctColor(i).green, distinctColor(i).blue);
+        canvas.create(SCREEN_WIDTH, SCREEN_HEIGHT);
+        runner.add("import_pattern", [this](CommandArgs& a, Console& c) { importPatternCommand(bank, a, c); });
+        runner.add("export_pattern", [this](CommandArgs& a, Console& c) { exportPatternCommand(bank, a, c); });
+        runner.add("bmp_pattern_to_bitmap",
+                   [this](CommandArgs& a, Console& c) { bmpPatternToBitmapCommand(bank, display, a, c); });
+        runner.add("screenshot", [this](CommandArgs& a, Console& c) { screenshotCommand(canvas, display, a, c); });
+    }
+
+    // Loads count tiles of generated data straight into the bank.
+    std::vector<uint8_t> loadTiles(int count) {
+        std::vector<uint8_t> data = tileData(static_cast<size_t>(count) * 32);
+        storeTiles(data, count, bank);
+        bank.tileCount = count;
+        return data;
+    }
+
+    void expectTilesFromData(const std::vector<uint8_t>& data, int count) {
+        for (int t = 0; t < count; ++t) ASSERT_EQ(tileRows(bank, t), rowsOfData(data, static_cast<size_t>(t))) << "tile " << t;
+        EXPECT_EQ(tileRows(bank, count), uniformTile('f')) << "tile " << count;
+    }
+
+    ScratchDirectory dir;
+    DisplayFrame display;
+    PatternBank bank;
+    IndexedImage canvas;
+    CommandRunner runner;
+};
+
+TEST_F(TileFileCommands, TooFewArgumentsPrintUsage) {
+    bank.tileCount = 3;
+    EXPECT_EQ(runner.run("import_pattern"), "use:\nimport_pattern [filename.cmp] offset.\n\n");
+    EXPECT_EQ(runner.run("export_pattern"), "use:\nsave_pattern [filename.tlp].\n\n");
+    EXPECT_EQ(runner.run("bmp_pattern_to_bitmap"), "use:\nbmp_pattern_to_bitmap [filename.bmp].\n\n");
+    EXPECT_EQ(runner.run("screenshot"), "use:\nscreenshot [filename.bmp].\n\n");
+    EXPECT_EQ(bank.tileCount, 3);
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST_F(TileFileCommands, UncompressedImportTakesWholeTiles) {
+    struct Case {
+        size_t size;
+        const char* line;
+        size_t skipped;  // bytes before the tiles
+        int tiles;
+    };
+    const Case cases[] = {
+        {96, "import_pattern t.tlp", 0, 3},
+        {100, "import_pattern t.tlp", 0, 3},
+        {31, "import_pattern t.tlp", 0, 0},
+        {69, "import_pattern t.tlp 5", 5, 2},
+        {69, "import_pattern t.tlp 0x5 more", 5, 2},
+        {96, "import_pattern t.tlp 96", 96, 0},
+        {96, "import_pattern t.tlp 500", 500, 0},
+        {65536 + 40, "import_pattern t.tlp", 0, 2048},
+    };
+    for (const Case& c : cases) {
+        bank.image.fill(15);
+        bank.tileCount = 7;
+        std::vector<uint8_t> file(std::min(c.skipped, c.size), 0xEE);
+        const std::vector<uint8_t> data = tileData(c.size - file.size());
+        file.insert(file.end(), data.begin(), data.end());
+        writeBytes("t.tlp", file);
+        EXPECT_EQ(runner.run(c.line), kNotCompressed + kLoaded) << c.line;
+        EXPECT_EQ(bank.tileCount, c.tiles) << c.line;
+        if (c.tiles < 2048) {
+            expectTilesFromData(data, c.tiles);
+        } else {
+            EXPECT_EQ(tileRows(bank, 0), rowsOfData(data, 0));
+            EXPECT_EQ(tileRows(bank, 2047), rowsOfData(data, 2047));
+        }
+    }
+}
+
+TEST_F(TileFileCommands, ImportOfAMissingFileLeavesNoPatterns) {
+    bank.tileCount = 7;
+    EXPECT_EQ(runner.run("import_pattern nothing.tlp"), kNotCompressed);
+    EXPECT_EQ(bank.tileCount, 0);
+    EXPECT_EQ(tileRows(bank, 0), uniformTile('f'));
+}
+
+TEST_F(TileFileCommands, CompressedImportFromAnOffsetAndNoTemporaryFile) {
+    const std::vector<uint8_t> data = tileData(5 * 32);
+    std::vector<uint8_t> rom(10, 0xAB);
+    const std::vector<uint8_t> packed = nemesisCompress(data);
+    rom.insert(rom.end(), packed.begin(), packed.end());
+    rom.insert(rom.end(), 7, 0xCD);
+    writeBytes("rom.bin", rom);
+    const std::vector<uint8_t> userFile = {'m', 'i', 'n', 'e'};
+    writeBytes("tmp.tlp", userFile);
+
+    EXPECT_EQ(runner.run("import_pattern rom.bin 10"), kLoaded);
+    EXPECT_EQ(bank.tileCount, 5);
+    expectTilesFromData(data, 5);
+    EXPECT_EQ(readBytes("tmp.tlp"), userFile);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"rom.bin", "tmp.tlp"}));
+
+    std::filesystem::remove("tmp.tlp");
+    EXPECT_EQ(runner.run("import_pattern rom.bin 10"), kLoaded);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"rom.bin"});
+}
+
+TEST_F(TileFileCommands, CompressedCountIsNotCappedAndTilesWrap) {
+    const std::vector<uint8_t> data = tileData(2050 * 32);
+    writeBytes("big.cmp", nemesisCompress(data));
+    EXPECT_EQ(runner.run("import_pattern big.cmp"), kLoaded);
+    EXPECT_EQ(bank.tileCount, 2050);
+    EXPECT_EQ(tileRows(bank, 0), rowsOfData(data, 2048));
+    EXPECT_EQ(tileRows(bank, 1), rowsOfData(data, 2049));
+    EXPECT_EQ(tileRows(bank, 2), rowsOfData(data, 2));
+}
+
+TEST_F(TileFileCommands, ExportWritesTheTileFileAndTheCompressedCopy) {
+    const std::vector<uint8_t> data = loadTiles(37);
+    EXPECT_EQ(runner.run("export_pattern tiles.tlp"),
+              "pattern saved as genesis tile format into file tiles.tlp.\npattern compressed into file tiles.CMP.\n\n");
+    EXPECT_EQ(readBytes("tiles.tlp"), data);
+    EXPECT_EQ(readBytes("tiles.CMP"), nemesisCompress(data));
+
+    EXPECT_EQ(runner.run("export_pattern my.tiles.tlp"),
+              "pattern saved as genesis tile format into file my.tiles.tlp.\npattern compressed into file my.CMP.\n\n");
+    EXPECT_EQ(runner.run("export_pattern plain"),
+              "pattern saved as genesis tile format into file plain.\npattern compressed into file plain.CMP.\n\n");
+    EXPECT_EQ(runner.run("export_pattern two words.tlp"),
+              "pattern saved as genesis tile format into file two words.tlp.\n"
+              "pattern compressed into file two words.CMP.\n\n");
+    EXPECT_EQ(readBytes("two words.tlp"), data);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"my.CMP", "my.tiles.tlp", "plain", "plain.CMP", "tiles.CMP",
+                                                       "tiles.tlp", "two words.CMP", "two words.tlp"}));
+    EXPECT_EQ(compressedCopyName("../up.tlp"), ".CMP");
+}
+
+TEST_F(TileFileCommands, ExportThenImportOfTheCompressedCopyRestoresTheTiles) {
+    const std::vector<uint8_t> data = loadTiles(37);
+    runner.run("export_pattern tiles.tlp");
+    bank.image.fill(15);
+    bank.tileCount = 0;
+    EXPECT_EQ(runner.run("import_pattern tiles.CMP"), kLoaded);
+    EXPECT_EQ(bank.tileCount, 37);
+    expectTilesFromData(data, 37);
+    // The tile file itself imports as uncompressed data (its first bytes are 0).
+    bank.image.fill(15);
+    EXPECT_EQ(runner.run("import_pattern tiles.tlp"), kNotCompressed + kLoaded);
+    EXPECT_EQ(bank.tileCount, 37);
+    expectTilesFromData(data, 37);
+}
+
+TEST_F(TileFileCommands, ExportRefusalsAndFailures) {
+    EXPECT_EQ(runner.run("export_pattern tiles.tlp"), "error:\nplease select patterns for export.\n\n");
+    EXPECT_EQ(runner.run("bmp_pattern_to_bitmap sheet.bmp"), "error:\nno patterns in vram selected.\n\n");
+    EXPECT_TRUE(dir.entries().empty());
+
+    const std::vector<uint8_t> data = loadTiles(3);
+    // The tile file cannot be written: no compressed copy either.
+    std::filesystem::create_directory("folder.tlp");
+    EXPECT_EQ(runner.run("export_pattern folder.tlp"), "error:\ncould not write file folder.tlp.\n\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder.tlp"});
+    // The copy cannot be written.
+    std::filesystem::create_directory("busy.CMP");
+    EXPECT_EQ(runner.run("export_pattern busy.tlp"),
+              "pattern saved as genesis tile format into file busy.tlp.\nerror:\ncould not write file busy.CMP.\n\n");
+    EXPECT_EQ(readBytes("busy.tlp"), data);
+    // A tile file named like its own copy keeps the tile data.
+    EXPECT_EQ(runner.run("export_pattern same.CMP"),
+              "pattern saved as genesis tile format into file same.CMP.\n"
+              "error:\nthe compressed copy would overwrite same.CMP.\n\n");
+    EXPECT_EQ(readBytes("same.CMP"), data);
+}
+
+TEST_F(TileFileCommands, TooManyTilesForTheCompressedHeader) {
+    bank.tileCount = 32768;
+    EXPECT_EQ(runner.run("export_pattern huge.tlp"),
+              "pattern saved as genesis tile format into file huge.tlp.\n"
+              "error:\ntoo many patterns for the compressed copy.\n\n");
+    EXPECT_EQ(readBytes("huge.tlp").size(), 32768u * 32u);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"huge.tlp"});
+}
+
+TEST_F(TileFileCommands, SeventeenPatternsMakeATwoRowSheet) {
+    const std::vector<uint8_t> data = loadTiles(17);
+    bank.sourceImage = std::make_unique<IndexedImage>(8, 8);
+    EXPECT_EQ(runner.run("bmp_pattern_to_bitmap sheet one.bmp"), "\npatterns successfully saved into sheet one.bmp.\n\n");
+    const std::vector<uint8_t> file = readBytes("sheet one.bmp");
+    const std::optional<BmpContents> sheet = parseBmp(file);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->image.width, 128);
+    ASSERT_EQ(sheet->image.height, 16);
+    for (int k = 0; k < 17; ++k) {
+        const std::vector<std::string> rows = rowsOfData(data, static_cast<size_t>(k));
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const int expected = std::stoi(rows[static_cast<size_t>(r)].substr(static_cast<size_t>(c), 1), nullptr, 16);
+                ASSERT_EQ(sheet->image.pixel(8 * (k % 16) + c, 8 * (k / 16) + r), expected) << "pattern " << k;
+            }
+    }
+    for (int y = 8; y < 16; ++y)
+        for (int x = 8; x < 128; ++x) ASSERT_EQ(sheet->image.pixel(x, y), 64) << x << "," << y;
+    ASSERT_TRUE(bank.sourceImage);
+    EXPECT_EQ(bank.sourceImage->pixels, sheet->image.pixels);
+    // Entries 0-64 carry their colours, the rest black.
+    EXPECT_EQ(file, encodeBmp(sheet->image, display.palette, BmpPaletteMode::GenesisColours));
+    EXPECT_EQ(sheet->colors[64], distinctColor(64));
+    EXPECT_EQ(sheet->colors[65], Rgb{});
+}
+
+TEST_F(TileFileCommands, ScreenshotWritesTheCanvasWithAllColours) {
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) canvas.setPixel(x, y, (x + 3 * y) & 255);
+    EXPECT_EQ(runner.run("screenshot shot 1.bmp"), "\nscreenshot successfully saved into shot 1.bmp.\n\n");
+    EXPECT_EQ(readBytes("shot 1.bmp"), encodeBmp(canvas, display.palette, BmpPaletteMode::AllColours));
+    EXPECT_EQ(readBytes("shot 1.bmp").size(), 1078u + 320u * 240u);
+
+    std::filesystem::create_directory("taken.bmp");
+    EXPECT_EQ(runner.run("screenshot taken.bmp"), "error:\ncould not write file taken.bmp.\n\n");
+    bank.tileCount = 1;
+    EXPECT_EQ(runner.run("bmp_pattern_to_bitmap taken.bmp"), "error:\ncould not write file taken.bmp.\n\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"shot 1.bmp", "taken.bmp"}));
+}
+
+}  // namespace
