@@ -1,0 +1,105 @@
+#pragma once
+// Drives the real editor frame by frame on the headless platform: scripted key states
+// between frames, typed command lines, console output captured as printed, and the
+// blinking elements placed on their visible or hidden half-cycle by moving the fake clock.
+
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "app/headless_platform.h"
+#include "app/mapping_editor.h"
+
+class EditorDriver {
+public:
+    EditorDriver() {
+        editor = std::make_unique<MappingEditor>(platform);
+        EXPECT_EQ(editor->init(), 0);
+        editor->loadResources();
+    }
+
+    MappingEditor& operator*() { return *editor; }
+    MappingEditor* operator->() { return editor.get(); }
+
+    void frame() { editor->runFrame(); }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) frame();
+    }
+
+    void down(int code) { platform.setKeyDown(code, true); }
+    void up(int code) { platform.setKeyDown(code, false); }
+    // Keys down for one frame, then up again (the release shows in the next frame).
+    void tap(std::initializer_list<int> codes) {
+        for (int code : codes) down(code);
+        frame();
+        for (int code : codes) up(code);
+    }
+    void tap(int code) { tap({code}); }
+
+    // Title frame, Space frame, Starting frame: the editor is then in its Editing state
+    // with the console shown and the greeting printed (and captured in `output`).
+    void start() {
+        frame();
+        down(DIK::SPACE);
+        frame();
+        up(DIK::SPACE);
+        ASSERT_NE(editor->console, nullptr);
+        editor->console->setOutputListener([this](std::string_view text) { output.append(text); });
+        frame();
+        ASSERT_EQ(editor->state, EditorState::Editing);
+    }
+
+    // Runs a command line as if typed; returns what it printed after its echo.
+    std::string run(std::string_view line) {
+        output.clear();
+        editor->console->enterLine(line);
+        const std::string echo = "\n==> " + std::string(line) + " <==\n\n";
+        if (output.compare(0, echo.size(), echo) == 0) return output.substr(echo.size());
+        return output;
+    }
+
+    // The console key under Escape, through the typing path.
+    void toggleConsole() { editor->onKeyMessage(254, true); }
+    void hideConsole() {
+        if (editor->console->shown()) toggleConsole();
+    }
+
+    // Editor with one S2 frame of one fragment, edit mode on, console hidden.
+    void startEditing(std::string_view create = "create_mappings_s2") {
+        start();
+        run(create);
+        run("edit");
+        hideConsole();
+    }
+
+    // Moves the clock so that the next frame's run time lies on the wanted half of the
+    // blink cycle (the whole part of run time x 4 odd means visible).
+    void setBlink(bool visible) {
+        const double now = editor->runTime();
+        int quarter = static_cast<int>(std::floor(now * 4.0)) + 1;
+        if (((quarter & 1) != 0) != visible) ++quarter;
+        platform.advance(quarter / 4.0 + 0.05 - now);
+    }
+
+    MappingFrame& currentFrame() { return editor->mappings->frames[static_cast<size_t>(editor->mappings->currentFrame)]; }
+    MappingFragment& fragment(int index) { return currentFrame().fragments[static_cast<size_t>(index)]; }
+    MappingFragment& selected() { return fragment(editor->mappings->currentFragment); }
+    const IndexedImage& screen() { return editor->displayFrame()->image; }
+
+    HeadlessPlatform platform;
+    std::unique_ptr<MappingEditor> editor;
+    std::string output;
+};
+
+// Number of pixels of an image region holding the given index.
+inline int countIndex(const IndexedImage& image, int index, int left = 0, int top = 0, int right = 320,
+                      int bottom = 240) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += image.pixel(x, y) == index ? 1 : 0;
+    return n;
+}
