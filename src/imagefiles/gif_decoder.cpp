@@ -58,6 +58,7 @@ struct GifImage {
     uint8_t flags = 0;  // bit 6 (interlaced) is kept here but rows stay in stream order
     ColorTable local;
     bool hasLocalTable() const { return (flags & FLAG_COLOR_TABLE) != 0; }
+    bool interlaced() const { return (flags & FLAG_INTERLACED) != 0; }
 };
 
 }  // namespace

@@ -238,11 +238,11 @@ TEST(GifStream, SkipsOtherExtensionsUnknownLabelsAndStrayBytes) {
     const auto gif =
         GifBuilder("GIF89a", 3, 2, kFourColours)
             .raw({0x21, 0xFE, 3, 0x2C, 0x3B, 0x21, 2, 0x2C, 0x2C, 0})       // comment holding introducers
-            .raw({0x21, 0xFE, 0})                                              // empty comment
             .raw({0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0})
             .raw({0x21, 0x01, 12, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0, 4, 'a', 0x2C, 0x3B, 'b', 0})  // plain text
             .raw({0x21, 0x77})                                                 // unknown label
             .raw({0x00, 0x13, 0xAA, 0x00})                                     // stray bytes
+            .raw({0x21, 0xFE, 0})  // empty comment: its first length is the terminator
             .image(3, 2, 0, {}, 2, std::span<const Code>(codes))
             .raw({0x21, 0xFE, 1, 0x2C, 0})
             .trailer()

@@ -110,6 +110,11 @@ std::vector<std::vector<uint8_t>> encodeWithGiflib(const EncodeCase& c, const st
             EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension), GIF_OK);
         }
         MapPtr local = f.localTable ? makeMap(f.colours, int(n + 1) * 50) : nullptr;
+        // giflib 5.2 drops its copy of the previous local map without freeing it.
+        if (gif->Image.ColorMap != nullptr) {
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
         EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, f.width, f.height, f.interlace, local.get()), GIF_OK);
         const std::vector<uint8_t> source = framePixels(f, uint32_t(n * 7919 + 1));
         std::vector<uint8_t> stream;
