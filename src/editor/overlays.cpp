@@ -35,8 +35,10 @@ void drawOverlays(IndexedImage& canvas, const ViewSettings& view, const OverlayI
 }
 
 void drawTilePreview(IndexedImage& canvas, const PatternBank& bank, int paletteLineOffset) {
-    // Only tiles 0-479 reach the 240-pixel-high canvas; later ones would be clipped whole.
-    const int32_t last = std::min({bank.tileCount, BANK_TILES - 1, 480});
+    // Tiles whose row lies below the canvas would be clipped whole (on the 240-pixel-high
+    // editor canvas only tiles 0-479 show); tile 2047 is never drawn.
+    const int32_t visibleTiles = 16 * std::max((canvas.height + 7) / 8, 0);
+    const int32_t last = std::min({bank.tileCount, BANK_TILES - 1, visibleTiles});
     for (int32_t t = 0; t < last; ++t) {
         const TilePosition p = PatternBank::tilePosition(t);
         blit(bank.image, canvas, p.x, p.y, p.x, p.y, 8, 8, KEY_FROM_SOURCE, NO_FILL, false, false,
