@@ -124,6 +124,15 @@ struct GifDecoder::LzwState {
         codeLimit = static_cast<uint16_t>(1 << codeWidth);
     }
 
+    // Codes grow one bit wider when the table reaches the current limit. At width 12 the
+    // table stops growing: no entries are added until the next clear code.
+    void widenWhenFull() {
+        if (nextFree >= codeLimit && codeWidth < LZW_MAX_WIDTH) {
+            codeLimit = static_cast<uint16_t>(codeLimit << 1);
+            ++codeWidth;
+        }
+    }
+
     // Decodes one image's code stream (minimum code size 2-9) into out, keeping at most
     // `room` bytes; the surplus is dropped. Ends at the end code or when the data runs out.
     void decode(ByteReader& source, int minimumCodeSize, uint8_t* out, size_t room) {
@@ -158,8 +167,12 @@ struct GifDecoder::LzwState {
                     *out++ = static_cast<uint8_t>(c);
                     --room;
                 }
-            } else if (room == 0 && nextFree >= codeLimit && codeWidth == LZW_MAX_WIDTH) {
-                // Frozen table and nowhere to write: the code changes nothing.
+            } else if (room == 0) {
+                // Nothing more is written, and the table is read only to write strings, so
+                // only the code count and width move on: no prefix chain is walked, and a
+                // stream of long strings costs no time beyond its length.
+                if (nextFree < codeLimit) ++nextFree;
+                widenWhenFull();
             } else {
                 int code = c;
                 int sp = 0;
@@ -185,11 +198,7 @@ struct GifDecoder::LzwState {
                     ++nextFree;
                     oc = c;
                 }
-                // At width 12 the table stops growing until the next clear code.
-                if (nextFree >= codeLimit && codeWidth < LZW_MAX_WIDTH) {
-                    codeLimit = static_cast<uint16_t>(codeLimit << 1);
-                    ++codeWidth;
-                }
+                widenWhenFull();
                 const size_t count = static_cast<size_t>(sp) < room ? static_cast<size_t>(sp) : room;
                 for (size_t i = 0; i < count; ++i) out[i] = stack[static_cast<size_t>(sp) - 1 - i];
                 out += count;

@@ -144,6 +144,41 @@ TEST(GifLzw, SelfReferencingEntryEndsTheDecodeWithThePixelsSoFar) {
     }
 }
 
+// Once the image is full the rest of the code stream is still read up to its end code:
+// the sub-block after the one holding the end code is read as blocks (here an extension).
+TEST(GifLzw, FullImageStillStopsAtTheEndCode) {
+    std::vector<Code> codes = {{4, 3}, {1, 3}};
+    std::vector<uint8_t> expected = {1};
+    int nextFree = 6;
+    auto width = [&] {
+        int w = 3;
+        while (w < 12 && nextFree >= (1 << w)) ++w;
+        return w;
+    };
+    for (int i = 0; i < 40; ++i) {  // codes widen to 6 bits
+        const int code = i % 3 == 0 ? nextFree : 2 + i % 2;  // KwKwK codes and roots
+        codes.push_back({code, width()});
+        ++nextFree;
+    }
+    codes.push_back({5, width()});
+    ASSERT_EQ(width(), 6);
+    std::vector<uint8_t> data = giftest::subBlocks(giftest::packCodes(codes), 1, false);  // one byte a sub-block
+    const std::vector<uint8_t> extension = {8, 0x21, 0xF9, 4, 1, 0, 0, 7, 0, 0};
+    data.insert(data.end(), extension.begin(), extension.end());
+    for (uint16_t imageWidth : {1, 2, 500}) {
+        SCOPED_TRACE(imageWidth);
+        const auto gif = GifBuilder("GIF89a", imageWidth, 1, kFourColours)
+                             .image(imageWidth, 1, 0, {}, 2, std::span<const uint8_t>(data))
+                             .trailer()
+                             .bytes();
+        GifDecoder decoder;
+        auto image = decoder.decode(gif, nullptr);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixels[0], 1);
+        EXPECT_EQ(image->colorKey, 7);
+    }
+}
+
 TEST(GifLzw, MinimumCodeSizesTwoToNineAreAccepted) {
     const std::vector<uint8_t> pixels = {1, 0, 3, 2, 2, 1};
     for (int size = 0; size < 16; ++size) {
