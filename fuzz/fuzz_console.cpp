@@ -1,0 +1,139 @@
+// The console on a fresh editor: arbitrary command lines, typed character codes, key
+// messages and held editing keys, with all 35 commands, in and out of edit mode. Files
+// go to a private scratch folder that is emptied before every run; no file name can
+// leave it, since '/' never reaches a command.
+//
+// The input is a list of records, one per line:
+//   0x01 codes...       each byte typed into the console (typeKey); 0xFE shows/hides it
+//   0x02 keys...        each byte b flips editing key b + 1 (0xFF flips none), then one frame runs
+//   0x03 n len16 bytes  writes len bytes (newlines included) to the file FILE_NAMES[n % 8]
+//   0x04 scan codes...  key messages through the window's typing path: scan code
+//                       (b + 1) & 0x7F, key up when bit 7 of b is set
+//   anything else       a command line, entered as if typed
+// At the end an editor frame is composed with the console hidden and one with it shown,
+// so the renderer, overlays and status text see whatever the commands left (0x02 records
+// run whole frames on the way).
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/headless_platform.h"
+#include "app/mapping_editor.h"
+#include "common/file_io.h"
+#include "compression/nemesis.h"
+#include "fuzz_support.h"
+
+#ifndef SPRITEFOLD_FUZZ_DATA
+#error "SPRITEFOLD_FUZZ_DATA must name the test fixture folder"
+#endif
+
+namespace {
+
+// Files every run starts with (made from the test fixtures), then free names for 0x03.
+constexpr std::array<const char*, 8> FILE_NAMES = {"a.gif", "a.bmp", "a.tlp", "a.nem",
+                                                   "a.smp", "a.pal", "f0", "f1"};
+
+struct StartFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> fixture(const char* relative) {
+    const auto bytes = readWholeFile(std::string(SPRITEFOLD_FUZZ_DATA) + "/" + relative);
+    return bytes ? *bytes : std::vector<uint8_t>{};
+}
+
+const std::vector<StartFile>& startFiles() {
+    static const std::vector<StartFile> files = [] {
+        std::vector<StartFile> list;
+        list.push_back({"a.gif", fixture("gif/im_rose_interlaced.gif")});
+        list.push_back({"a.bmp", fixture("bmp/im_8bit.bmp")});
+        list.push_back({"a.tlp", fixture("e2e/tiles.tlp")});
+        list.push_back({"a.nem", nemesisCompress(list.back().bytes)});
+        list.push_back({"a.smp", fixture("e2e/expected_out.smp")});
+        list.push_back({"a.pal", fixture("e2e/palette.bin")});
+        return list;
+    }();
+    return files;
+}
+
+std::string_view nextLine(std::span<const uint8_t>& rest) {
+    size_t n = 0;
+    while (n < rest.size() && rest[n] != '\n') ++n;
+    const std::string_view line(reinterpret_cast<const char*>(rest.data()), n);
+    rest = rest.subspan(n < rest.size() ? n + 1 : n);
+    return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::scratchFolder();
+    startFiles();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::InScratchFolder inScratch;
+    fuzz::emptyScratchFolder();
+    for (const StartFile& file : startFiles()) fuzz::writeFile(file.name, file.bytes);
+
+    HeadlessPlatform platform;
+    auto editor = std::make_unique<MappingEditor>(platform);
+    if (editor->init() != 0) std::abort();
+    editor->loadResources();
+    editor->enterEditor(false);
+    if (!editor->console) std::abort();
+    Console& console = *editor->console;
+    // SPRITEFOLD_FUZZ_ECHO=1 shows what the commands print (for reading a reproducer).
+    static const bool echo = std::getenv("SPRITEFOLD_FUZZ_ECHO") != nullptr;
+    if (echo) console.setOutputListener([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); });
+
+    std::span<const uint8_t> rest(data, size);
+    while (!rest.empty()) {
+        const uint8_t kind = rest[0];
+        if (kind == 0x03) {
+            if (rest.size() < 4) break;
+            const char* name = FILE_NAMES[rest[1] % FILE_NAMES.size()];
+            const size_t length = std::min<size_t>(size_t{rest[2]} << 8 | rest[3], rest.size() - 4);
+            fuzz::writeFile(name, rest.subspan(4, length));
+            rest = rest.subspan(4 + length);
+            continue;
+        }
+        const std::string_view line = nextLine(rest);
+        if (kind == 0x01) {
+            for (const char c : line.substr(1)) console.typeKey(static_cast<uint8_t>(c));
+        } else if (kind == 0x02) {
+            for (const char c : line.substr(1)) {
+                // Shifted by one so that key 10 does not need the line separator.
+                const auto b = static_cast<uint8_t>(c);
+                if (b != 0xFF) platform.setKeyDown(b + 1, platform.keys[b + 1] < 0x80);
+                editor->runFrame();
+            }
+        } else if (kind == 0x04) {
+            for (const char c : line.substr(1)) {
+                const auto b = static_cast<uint8_t>(c);
+                Message message;
+                message.kind = (b & 0x80) != 0 ? MessageKind::KeyUp : MessageKind::KeyDown;
+                message.scanCode = (b + 1) & 0x7F;
+                editor->handleMessage(message);
+            }
+        } else {
+            std::string command(line);
+            for (char& c : command) {
+                if (c == '/') c = '_';
+            }
+            console.enterLine(command);
+        }
+    }
+    editor->composeEditingFrame(false);
+    editor->composeEditingFrame(true);
+    return 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Helpers shared by the fuzz targets that work on files: a private scratch folder per
+// process (on tmpfs when there is one, since the writers fsync) and whole-file writes.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <system_error>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fuzz {
+
+// Creates a fresh folder for this process; it is removed when the process exits normally.
+inline const std::filesystem::path& scratchFolder() {
+    static const std::filesystem::path folder = [] {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::path base;
+        if (const char* env = std::getenv("SPRITEFOLD_FUZZ_TMP")) base = env;
+        else if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+        else base = fs::temp_directory_path(ec);
+        std::string pattern = (base / "spritefold-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratchFolder(), ignored);
+        });
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+// Makes the scratch folder the working directory for one run, so that file names in
+// commands land there, and goes back afterwards: libFuzzer reads its corpus folders and
+// writes crash files relative to the folder it started in.
+class InScratchFolder {
+public:
+    InScratchFolder() : home_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (home_ < 0 || ::chdir(scratchFolder().c_str()) != 0) std::abort();
+    }
+    ~InScratchFolder() {
+        if (::fchdir(home_) != 0) std::abort();
+        ::close(home_);
+    }
+    InScratchFolder(const InScratchFolder&) = delete;
+    InScratchFolder& operator=(const InScratchFolder&) = delete;
+
+private:
+    int home_;
+};
+
+// Removes everything in the scratch folder, so that no run sees files of an earlier one.
+inline void emptyScratchFolder() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(scratchFolder(), ec)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+inline void writeFile(const std::string& name, std::span<const uint8_t> bytes) {
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr) std::abort();
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
+    std::fclose(file);
+}
+
+}  // namespace fuzz
