@@ -1,7 +1,6 @@
 #include "imagefiles/gif_decoder.h"
 
 #include <array>
-#include <cstring>
 
 #include "imagefiles/byte_reader.h"
 

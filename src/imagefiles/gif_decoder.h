@@ -6,12 +6,15 @@
 // last Graphic Control Extension in the stream (-1 when there is none or its flag is clear).
 // Interlaced images keep their rows in stream order.
 //
-// Damaged input never reads or writes out of bounds:
+// Damaged input never reads or writes out of bounds, loops or allocates beyond one image:
 // - LZW output past width x height is dropped; the image is still returned.
 // - Data that ends early (end of the source, a zero-length sub-block before the end code,
 //   a missing trailer) ends the decode; pixels not reached stay 0.
-// - A first image of width or height 0, or larger than MAX_IMAGE_PIXELS, gives nothing.
+// - A first image of width or height 0, or larger than MAX_IMAGE_PIXELS, gives nothing;
+//   later images of any size are decoded without being stored.
 // - A colour table shorter than the palette range leaves the remaining entries black.
+// - A code whose string chain loops (codes used before they were defined) ends the image's
+//   decode with the pixels so far; its remaining sub-blocks are skipped.
 
 #include <cstdint>
 #include <memory>
