@@ -22,6 +22,7 @@ done
 jobs="${FUZZ_JOBS:-$(nproc)}"
 
 build=build-fuzz
+logs="${FUZZ_LOGS:-$build/fuzz-logs}"  # where each run's log and status go
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DSPRITEFOLD_FUZZ=ON -DSPRITEFOLD_SANITIZE=ON -DSPRITEFOLD_TESTS=OFF -DSPRITEFOLD_SDL=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
@@ -31,7 +32,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 run_one() {
-  local t="$1" log="$build/fuzz-logs/$1.log"
+  local t="$1" log="$logs/$1.log"
   local work="$build/corpus/$t" findings="$build/findings/$t/"
   mkdir -p "$work" "$findings" "$(dirname "$log")"
   local dict=()
@@ -42,7 +43,7 @@ run_one() {
 }
 
 summary() {
-  local t="$1" status="$2" log="$build/fuzz-logs/$1.log"
+  local t="$1" status="$2" log="$logs/$1.log"
   local execs cov
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   cov=$(grep -E '^#[0-9]+' "$log" | grep -o 'cov: [0-9]* ft: [0-9]*' | tail -n1 || true)
@@ -55,15 +56,16 @@ summary() {
 }
 
 echo "== fuzzing ${targets[*]} for ${seconds} s each, ${jobs} at a time =="
-rm -f "$build"/fuzz-logs/*.status
+mkdir -p "$logs"
+rm -f "$logs"/*.status
 for t in "${targets[@]}"; do
   while (($(jobs -rp | wc -l) >= jobs)); do sleep 1; done
-  ( status=0; run_one "$t" || status=$?; echo "$status" >"$build/fuzz-logs/$t.status" ) &
+  ( status=0; run_one "$t" || status=$?; echo "$status" >"$logs/$t.status" ) &
 done
 wait
 failed=0
 for t in "${targets[@]}"; do
-  status=$(cat "$build/fuzz-logs/$t.status" 2>/dev/null || echo missing)
+  status=$(cat "$logs/$t.status" 2>/dev/null || echo missing)
   summary "$t" "$status"
   [[ "$status" == 0 ]] || failed=1
 done
