@@ -54,7 +54,12 @@ SdlPlatform::~SdlPlatform() {
     texture_.reset();
     renderer_.reset();
     window_.reset();
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // With nothing of SDL left in use, let it free what it keeps besides (its
+        // connection to the session bus among them).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
 }
 
 uint64_t SdlPlatform::counterFrequency() { return SDL_GetPerformanceFrequency(); }

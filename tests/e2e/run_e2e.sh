@@ -103,6 +103,9 @@ done
 export DISPLAY=":$(head -n 1 "$WORK/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
+# A sanitizer build reports leaks at exit; those of the system's libraries are not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 cp "$DATA/palette.bin" "$DATA/tiles.tlp" "$WORK/"
 (cd "$WORK" && exec $URGENT "$BINARY" >"$WORK/stdout.txt" 2>"$WORK/stderr.txt") &
 APP_PID=$!

@@ -11,7 +11,7 @@
 namespace {
 
 struct KeyCase {
-    SDL_Scancode key;
+    int key;        // SDL scancode, or a value outside their range
     int scanCode;   // set-1, as key messages carry it
     int keyCode;    // DirectInput
 };
@@ -63,12 +63,12 @@ TEST(KeyMapping, GivesSetOneScanCodesAndDirectInputCodes) {
         // Keys without a position of their own, and values that are no scancode at all.
         {SDL_SCANCODE_UNKNOWN, 0, 0},
         {SDL_SCANCODE_AUDIOPLAY, 0, 0},
-        {static_cast<SDL_Scancode>(-1), 0, 0},
-        {static_cast<SDL_Scancode>(SDL_NUM_SCANCODES), 0, 0},
+        {-1, 0, 0},
+        {SDL_NUM_SCANCODES, 0, 0},
     };
     for (const KeyCase& c : cases) {
-        EXPECT_EQ(setOneScanCode(c.key), c.scanCode) << SDL_GetScancodeName(c.key) << " (" << c.key << ")";
-        EXPECT_EQ(directInputKeyCode(c.key), c.keyCode) << SDL_GetScancodeName(c.key) << " (" << c.key << ")";
+        EXPECT_EQ(setOneScanCode(c.key), c.scanCode) << "scancode " << c.key;
+        EXPECT_EQ(directInputKeyCode(c.key), c.keyCode) << "scancode " << c.key;
     }
 }
 
