@@ -227,7 +227,12 @@ void SdlPlatform::messageBox(const char* text, const char* caption) {
 }
 
 bool SdlPlatform::translate(const void* event, Message& message) {
-    const bool taken = events_->translate(*static_cast<const SDL_Event*>(event), message);
+    const SDL_Event& sdlEvent = *static_cast<const SDL_Event*>(event);
+    if (sdlEvent.type == SDL_KEYDOWN && sdlEvent.key.repeat == 0) {
+        const int code = directInputKeyCode(sdlEvent.key.keysym.scancode);
+        if (code > 0 && code < 256) pressedSincePoll_[static_cast<size_t>(code)] = true;
+    }
+    const bool taken = events_->translate(sdlEvent, message);
     // Leaving the foreground loses the keyboard until it is acquired again.
     if (!events_->focused()) acquired_ = false;
     return taken;
@@ -262,10 +267,17 @@ int SdlPlatform::createKeyboard() {
 
 bool SdlPlatform::readKeyState(std::array<uint8_t, 256>& state) {
     state.fill(0);
-    if (!keyboardCreated_ || !acquired_ || !events_->focused()) return false;
+    if (!keyboardCreated_ || !acquired_ || !events_->focused()) {
+        pressedSincePoll_.fill(false);
+        return false;
+    }
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     fillKeyState(keys, count, state);
+    for (size_t code = 0; code < pressedSincePoll_.size(); ++code) {
+        if (pressedSincePoll_[code]) state[code] |= 0x80;
+    }
+    pressedSincePoll_.fill(false);
     return true;
 }
 

@@ -85,6 +85,9 @@ private:
     bool fullScreen_ = false;
     bool keyboardCreated_ = false;
     bool acquired_ = false;
+    // Keys that went down since the last poll: a tap shorter than a frame still reads as
+    // down for one frame instead of being lost between two polls.
+    std::array<bool, 256> pressedSincePoll_{};
 };
 
 // The platform the program runs on when it has a window.

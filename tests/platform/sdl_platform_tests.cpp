@@ -193,6 +193,27 @@ TEST_F(SdlPlatformTest, KeyboardReadsAsAllUpWhileTheWindowLacksFocus) {
     EXPECT_FALSE(platform.readKeyState(state));
 }
 
+TEST_F(SdlPlatformTest, TapShorterThanAFrameReadsAsDownForOnePoll) {
+    SdlPlatform platform;
+    ASSERT_EQ(platform.createWindow("tap", 320, 240), 0);
+    ASSERT_EQ(platform.createKeyboard(), 0);
+    for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.scancode = SDL_SCANCODE_M;
+        event.key.windowID = SDL_GetWindowID(platform.window());
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    Message message;
+    while (platform.pollMessage(message)) {
+    }
+    std::array<uint8_t, 256> state;
+    ASSERT_TRUE(platform.readKeyState(state));
+    EXPECT_EQ(state[50], 0x80) << "M was tapped between two polls";
+    ASSERT_TRUE(platform.readKeyState(state));
+    EXPECT_EQ(state[50], 0) << "and reads as up from the next poll on";
+}
+
 TEST_F(SdlPlatformTest, MessageBoxWithoutDisplayWritesToStandardError) {
     SdlPlatform platform;
     ASSERT_EQ(platform.createWindow("box", 320, 240), 0);
