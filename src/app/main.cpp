@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/batch_runner.h"
-#include "app/headless_platform.h"
 #include "app/mapping_editor.h"
 #include "console/console_commands.h"
 
@@ -17,13 +16,11 @@
 namespace {
 
 int runInteractive() {
-#ifdef SPRITEFOLD_HAVE_SDL
-    std::unique_ptr<Platform> platform = createSdlPlatform();
-#else
+#ifndef SPRITEFOLD_HAVE_SDL
     std::fprintf(stderr, "spritefold: this build has no window platform; use --batch or -c.\n");
     return 2;
-    std::unique_ptr<Platform> platform = std::make_unique<HeadlessPlatform>(true);
-#endif
+#else
+    std::unique_ptr<Platform> platform = createSdlPlatform();
     auto editor = std::make_unique<MappingEditor>(*platform);
     const int result = editor->init();
     if (result != 0) {
@@ -32,6 +29,7 @@ int runInteractive() {
     }
     editor->loadResources();
     return editor->run();
+#endif
 }
 
 }  // namespace
