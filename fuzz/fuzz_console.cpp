@@ -72,6 +72,22 @@ std::string_view nextLine(std::span<const uint8_t>& rest) {
     return line;
 }
 
+// The mappings model stays whole whatever the commands and keys did: frames 0 .. frameCount - 1
+// in use with 1-128 fragments each, every later slot free, the palette-line offset 0-3.
+void checkModel(const MappingEditor& editor) {
+    const SpriteMappings& m = *editor.mappings;
+    if (m.frameCount > MAX_FRAMES) std::abort();
+    for (int i = 0; i < MAX_FRAMES; ++i) {
+        const MappingFrame& frame = m.frames[static_cast<size_t>(i)];
+        if (i < m.frameCount) {
+            if (!frame.inUse() || frame.fragmentCount < 1 || frame.fragmentCount > MAX_FRAGMENTS) std::abort();
+        } else if (frame.inUse()) {
+            std::abort();
+        }
+    }
+    if (editor.view.paletteLineOffset < 0 || editor.view.paletteLineOffset > 3) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -132,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             console.enterLine(command);
         }
+        checkModel(*editor);
     }
     editor->composeEditingFrame(false);
     editor->composeEditingFrame(true);
