@@ -1,7 +1,7 @@
 // The console on a fresh editor: arbitrary command lines, typed character codes, key
 // messages and held editing keys, with all 35 commands, in and out of edit mode. Files
-// go to a private scratch folder that is emptied before every run; no file name can
-// leave it, since '/' never reaches a command.
+// go to a private scratch folder that is emptied before every run and whenever it holds
+// more than SCRATCH_LIMIT bytes; no file name can leave it, since '/' never reaches a command.
 //
 // The input is a list of records, one per line:
 //   0x01 codes...       each byte typed into the console (typeKey); 0xFE shows/hides it
@@ -37,6 +37,10 @@
 namespace {
 
 // Files every run starts with (made from the test fixtures), then free names for 0x03.
+// Exports of wrapped tile counts reach 32 MiB a file; past this the folder is emptied
+// (after the line that filled it, so a run stays reproducible).
+constexpr uint64_t SCRATCH_LIMIT = uint64_t{64} << 20;
+
 constexpr std::array<const char*, 8> FILE_NAMES = {"a.gif", "a.bmp", "a.tlp", "a.nem",
                                                    "a.smp", "a.pal", "f0", "f1"};
 
@@ -147,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (c == '/') c = '_';
             }
             console.enterLine(command);
+            if (fuzz::scratchBytes() > SCRATCH_LIMIT) fuzz::emptyScratchFolder();
         }
         checkModel(*editor);
     }

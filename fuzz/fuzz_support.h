@@ -9,12 +9,16 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace fuzz {
 
-// Creates a fresh folder for this process; it is removed when the process exits normally.
+// The folder for this process's files: "spritefold-fuzz-<pid>" on tmpfs when there is one.
+// libFuzzer ends with _Exit, so no exit handler could remove it; instead every fuzzer
+// removes, when it starts, the folders of processes that are gone.
 inline const std::filesystem::path& scratchFolder() {
     static const std::filesystem::path folder = [] {
         namespace fs = std::filesystem;
@@ -23,16 +27,23 @@ inline const std::filesystem::path& scratchFolder() {
         if (const char* env = std::getenv("SPRITEFOLD_FUZZ_TMP")) base = env;
         else if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
         else base = fs::temp_directory_path(ec);
-        std::string pattern = (base / "spritefold-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
+        const std::string prefix = "spritefold-fuzz-";
+        for (const auto& entry : fs::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+                std::error_code ignored;
+                fs::remove_all(entry.path(), ignored);
+            }
+        }
+        const fs::path made = base / (prefix + std::to_string(::getpid()));
+        fs::remove_all(made, ec);
+        if (!fs::create_directory(made, ec)) {
+            std::fprintf(stderr, "cannot create %s\n", made.c_str());
             std::abort();
         }
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(scratchFolder(), ignored);
-        });
-        return fs::path(pattern);
+        return made;
     }();
     return folder;
 }
@@ -63,6 +74,17 @@ inline void emptyScratchFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(entry.path(), ignored);
     }
+}
+
+// Bytes held by the files in the scratch folder.
+inline uint64_t scratchBytes() {
+    uint64_t total = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(scratchFolder(), ec)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored)) total += entry.file_size(ignored);
+    }
+    return total;
 }
 
 inline void writeFile(const std::string& name, std::span<const uint8_t> bytes) {

@@ -1,44 +1,26 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-fuzz and runs each for the given time (default 20 s), two at a time on two cores.
+# in build-fuzz and runs each for the given time (default 20 s), as many at a time as there
+# are cores (FUZZ_JOBS to change that).
 #   bash tools/fuzz.sh [seconds] [target...]      targets: gif bmp mappings nemesis_decode
 #                                                 nemesis_roundtrip palette_files console
 # Exits non-zero when the build fails or any target finds a crash, hang, leak or undefined
-# behaviour; the input that did it is kept in build-fuzz/findings/<target>/.
+# behaviour; the input that did it is kept in build-fuzz/findings/<target>/. New corpus
+# entries go to build-fuzz/corpus/<target>/, logs to build-fuzz/fuzz-logs/ (or FUZZ_LOGS).
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-seconds=20
-if (($#)) && [[ "$1" =~ ^[0-9]+$ ]]; then
-  seconds="$1"
-  shift
-fi
 all=(gif bmp mappings nemesis_decode nemesis_roundtrip palette_files console)
-targets=("$@")
-((${#targets[@]})) || targets=("${all[@]}")
-for t in "${targets[@]}"; do
-  [[ " ${all[*]} " == *" $t "* ]] || { echo "unknown fuzz target: $t (known: ${all[*]})" >&2; exit 2; }
-done
-jobs="${FUZZ_JOBS:-$(nproc)}"
-
 build=build-fuzz
-logs="${FUZZ_LOGS:-$build/fuzz-logs}"  # where each run's log and status go
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DSPRITEFOLD_FUZZ=ON -DSPRITEFOLD_SANITIZE=ON -DSPRITEFOLD_TESTS=OFF -DSPRITEFOLD_SDL=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
-
-# Leak checks on; any sanitizer report ends the run with an error.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 run_one() {
   local t="$1" log="$logs/$1.log"
   local work="$build/corpus/$t" findings="$build/findings/$t/"
-  mkdir -p "$work" "$findings" "$(dirname "$log")"
+  mkdir -p "$work" "$findings"
   local dict=()
   [[ -f "fuzz/$t.dict" ]] && dict=(-dict="fuzz/$t.dict")
-  # New inputs go to the first (work) folder; the committed seeds stay as they are.
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  # New inputs go to the first (work) folder; the committed seeds stay as they are. The
+  # timeout leaves room for the largest legal image (64 Mi pixels) under the sanitizers.
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
     -print_final_stats=1 -artifact_prefix="$findings" "${dict[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1
 }
 
@@ -50,24 +32,52 @@ summary() {
   if [[ "$status" == 0 ]]; then
     printf '%-18s ok      %12s execs  %s\n' "$t" "${execs:-?}" "${cov:-?}"
   else
-    printf '%-18s FAILED  (exit %s) see %s and %sfindings/%s/\n' "$t" "$status" "$log" "$build/" "$t"
+    printf '%-18s FAILED  (exit %s) see %s and %s\n' "$t" "$status" "$log" "$build/findings/$t/"
     grep -m1 -E 'ERROR: |runtime error|SUMMARY' "$log" || true
   fi
 }
 
-echo "== fuzzing ${targets[*]} for ${seconds} s each, ${jobs} at a time =="
-mkdir -p "$logs"
-rm -f "$logs"/*.status
-for t in "${targets[@]}"; do
-  while (($(jobs -rp | wc -l) >= jobs)); do sleep 1; done
-  ( status=0; run_one "$t" || status=$?; echo "$status" >"$logs/$t.status" ) &
-done
-wait
-failed=0
-for t in "${targets[@]}"; do
-  status=$(cat "$logs/$t.status" 2>/dev/null || echo missing)
-  summary "$t" "$status"
-  [[ "$status" == 0 ]] || failed=1
-done
-((failed == 0)) || { echo "fuzzing found problems" >&2; exit 1; }
-echo "fuzzing: no findings"
+main() {
+  cd "$(dirname "$0")/.."
+  seconds=20
+  if (($#)) && [[ "$1" =~ ^[0-9]+$ ]]; then
+    seconds="$1"
+    shift
+  fi
+  local targets=("$@")
+  ((${#targets[@]})) || targets=("${all[@]}")
+  local t
+  for t in "${targets[@]}"; do
+    [[ " ${all[*]} " == *" $t "* ]] || { echo "unknown fuzz target: $t (known: ${all[*]})" >&2; exit 2; }
+  done
+  local jobs="${FUZZ_JOBS:-$(nproc)}"
+  logs="${FUZZ_LOGS:-$build/fuzz-logs}"
+
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DSPRITEFOLD_FUZZ=ON -DSPRITEFOLD_SANITIZE=ON -DSPRITEFOLD_TESTS=OFF -DSPRITEFOLD_SDL=OFF >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+  # Leak checks on; any sanitizer report ends the run with an error.
+  export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+
+  echo "== fuzzing ${targets[*]} for ${seconds} s each, ${jobs} at a time =="
+  mkdir -p "$logs"
+  for t in "${targets[@]}"; do rm -f "$logs/$t.status"; done
+  for t in "${targets[@]}"; do
+    while (($(jobs -rp | wc -l) >= jobs)); do sleep 1; done
+    ( status=0; run_one "$t" || status=$?; echo "$status" >"$logs/$t.status" ) &
+  done
+  wait
+  local failed=0 status
+  for t in "${targets[@]}"; do
+    status=$(cat "$logs/$t.status" 2>/dev/null || echo missing)
+    summary "$t" "$status"
+    [[ "$status" == 0 ]] || failed=1
+  done
+  ((failed == 0)) || { echo "fuzzing found problems" >&2; exit 1; }
+  echo "fuzzing: no findings"
+}
+
+# Everything above is read before anything runs, so editing this file during a run is safe.
+main "$@"; exit
