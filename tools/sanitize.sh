@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 build=build-asan
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+# Debug (-O0 -g): the checks are the same at any level, and unoptimised code builds in a
+# fraction of the time the test programs take at -O2.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DSPRITEFOLD_SANITIZE=ON -DSPRITEFOLD_SDL=OFF -DSPRITEFOLD_TESTS=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 
