@@ -1,12 +1,19 @@
-// The S1, S2 and S3 mappings parsers at arbitrary table offsets. Byte 0 picks the layout,
-// bytes 1-2 the table offset (big-endian, past the end too), the rest is the file. Whatever
-// parses must fit the model's limits, serialize, and parse back to the same frames.
+// The S1, S2 and S3 mappings parsers at arbitrary table offsets, directly and through the
+// load and save commands. Byte 0 picks the layout, bytes 1-2 the table offset (big-endian,
+// bit 15 for a negative one), the rest is the file. Whatever parses must fit the model's
+// limits, survive the model, serialize and parse back to the same frames; the load command
+// must load exactly what the parser accepts and a save must write those frames again.
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <string>
 
+#include "common/file_io.h"
+#include "console/console.h"
+#include "fuzz_support.h"
+#include "mappings/mappings_file_commands.h"
 #include "mappings/mappings_layout.h"
 
 namespace {
@@ -17,6 +24,41 @@ bool sameAfterStore(const std::vector<MappingsFileFrame>& frames, MappingFormat 
     mappings->format = layout;
     storeMappings(*mappings, frames);
     return mappingsFileFrames(*mappings) == frames;
+}
+
+void checkCommands(std::span<const uint8_t> file, int64_t offset, MappingFormat layout,
+                   const std::optional<std::vector<MappingsFileFrame>>& frames) {
+    static Console console(nullptr, nullptr);
+    static SpriteMappings* current = nullptr;
+    static const bool registered = [] {
+        for (const MappingFormat f : {MappingFormat::S1, MappingFormat::S2, MappingFormat::S3}) {
+            const std::string n = std::to_string(static_cast<int>(f));
+            console.registerCommand("load_mappings_s" + n,
+                                    [f](CommandArgs& a, Console& o) { loadMappingsCommand(*current, f, a, o); });
+        }
+        console.registerCommand("save_mappings",
+                                [](CommandArgs& a, Console& o) { saveMappingsInFormatCommand(*current, a, o); });
+        return true;
+    }();
+    (void)registered;
+
+    const fuzz::InScratchFolder inScratch;
+    fuzz::writeFile("in.smp", file);
+    auto mappings = std::make_unique<SpriteMappings>();
+    current = mappings.get();
+    const std::string n = std::to_string(static_cast<int>(layout));
+    console.enterLine("load_mappings_s" + n + " in.smp " + std::to_string(offset));
+    const bool accepted = frames && !frames->empty();
+    if (mappings->loaded() != accepted || mappings->format != layout) std::abort();
+    if (!accepted) return;
+    if (mappingsFileFrames(*mappings) != *frames) std::abort();
+
+    std::remove("out.smp");
+    console.enterLine("save_mappings out.smp");
+    const auto expected = serializeMappings(*frames, layout);
+    const auto written = readWholeFile("out.smp");
+    if (expected.has_value() != written.has_value()) std::abort();
+    if (written && *written != *expected) std::abort();
 }
 
 }  // namespace
@@ -30,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> file(data + 3, size - 3);
 
     const auto frames = parseMappings(file, offset, layout);
+    checkCommands(file, offset, layout, frames);
     if (!frames) return 0;
     if (frames->size() > MAX_FRAMES) std::abort();
     for (const MappingsFileFrame& frame : *frames) {
