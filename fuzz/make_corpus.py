@@ -320,6 +320,13 @@ def console_corpus():
         b'load_mappings_s3 f0 0\n' + file(7, bytes(range(64))) + b'import_pattern f1\npalette_im f1 16\n'
         b'rom_palette f1 4\nload_mappings_s1 f1 2\n' + file(0, fixture('gif/im_animated.gif')) +
         b'pattern a.gif\n')
+    # A picture that converts: 16 x 8, every index in palette line 0.
+    grey = [(i * 16, i * 16, i * 16) for i in range(16)]
+    tiles_gif = gif(16, 8, [(x + y) % 16 for y in range(8) for x in range(16)], grey)
+    put('console', 'pattern_round_trip.txt', file(6, tiles_gif) +
+        b'pattern f0\nbmp_pattern_to_bitmap sheet.bmp\npattern sheet.bmp\nexport_pattern t.tlp\n'
+        b'import_pattern t.CMP\ncreate_mappings_s3\nedit\n' + typed(TOGGLE) + keys([R, R, V, V, 0, 0]) +
+        b'screenshot shot.bmp\n')
 
 
 def main():
