@@ -18,6 +18,18 @@ MappingFrame* currentFrameInUse(SpriteMappings& mappings) {
     return frame.inUse() ? &frame : nullptr;
 }
 
+// The selected frame for a fragment command, or null after printing why there is none:
+// edit mode off, or no frame in use to work on.
+MappingFrame* frameToEdit(SpriteMappings& mappings, bool editMode, Console& console, const char* noFrame) {
+    if (!editMode) {
+        console.print(NOT_IN_EDIT_MODE);
+        return nullptr;
+    }
+    MappingFrame* frame = currentFrameInUse(mappings);
+    if (frame == nullptr) console.print(noFrame);
+    return frame;
+}
+
 // The selected frame's index, kept inside the frames in use even if the selection strayed.
 size_t clampedCurrentFrame(const SpriteMappings& mappings) {
     return static_cast<size_t>(std::clamp<int32_t>(mappings.currentFrame, 0, std::max(mappings.frameCount - 1, 0)));
@@ -111,15 +123,8 @@ void decFrameCommand(SpriteMappings& mappings, bool editMode, Console& console) 
 }
 
 void addFragmentCommand(SpriteMappings& mappings, bool editMode, Console& console) {
-    if (!editMode) {
-        console.print(NOT_IN_EDIT_MODE);
-        return;
-    }
-    MappingFrame* frame = currentFrameInUse(mappings);
-    if (frame == nullptr) {
-        console.print("no mappings to add fragment to!\n\n");
-        return;
-    }
+    MappingFrame* frame = frameToEdit(mappings, editMode, console, "no mappings to add fragment to!\n\n");
+    if (frame == nullptr) return;
     const int count = frame->fragmentCount;
     if (count >= MAX_FRAGMENTS) {
         console.print("cannot add a fragment!\nthe frame already holds 128 fragments.\n\n");
@@ -142,15 +147,8 @@ void addFragmentCommand(SpriteMappings& mappings, bool editMode, Console& consol
 }
 
 void delFragmentCommand(SpriteMappings& mappings, bool editMode, Console& console) {
-    if (!editMode) {
-        console.print(NOT_IN_EDIT_MODE);
-        return;
-    }
-    MappingFrame* frame = currentFrameInUse(mappings);
-    if (frame == nullptr) {
-        console.print("no mappings to delete fragment from!\n\n");
-        return;
-    }
+    MappingFrame* frame = frameToEdit(mappings, editMode, console, "no mappings to delete fragment from!\n\n");
+    if (frame == nullptr) return;
     const int count = std::min<int>(frame->fragmentCount, MAX_FRAGMENTS);
     if (count == 1) {
         console.print("cannot delete the first fragment!\n\n");
