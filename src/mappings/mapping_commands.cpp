@@ -30,6 +30,19 @@ MappingFrame* frameToEdit(SpriteMappings& mappings, bool editMode, Console& cons
     return frame;
 }
 
+// Whether a frame command may run: edit mode on and mappings loaded; prints why not.
+bool mayEditFrames(const SpriteMappings& mappings, bool editMode, Console& console) {
+    if (!editMode) {
+        console.print(NOT_IN_EDIT_MODE);
+        return false;
+    }
+    if (!mappings.loaded()) {
+        console.print(NO_MAPPINGS_LOADED);
+        return false;
+    }
+    return true;
+}
+
 // The selected frame's index, kept inside the frames in use even if the selection strayed.
 size_t clampedCurrentFrame(const SpriteMappings& mappings) {
     return static_cast<size_t>(std::clamp<int32_t>(mappings.currentFrame, 0, std::max(mappings.frameCount - 1, 0)));
@@ -73,14 +86,7 @@ void deleteMappingsCommand(SpriteMappings& mappings, Console& console) {
 }
 
 void incFrameCommand(SpriteMappings& mappings, bool editMode, Console& console) {
-    if (!editMode) {
-        console.print(NOT_IN_EDIT_MODE);
-        return;
-    }
-    if (!mappings.loaded()) {
-        console.print(NO_MAPPINGS_LOADED);
-        return;
-    }
+    if (!mayEditFrames(mappings, editMode, console)) return;
     if (mappings.frameCount >= MAX_FRAMES) {
         console.print("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
         return;
@@ -99,14 +105,7 @@ void incFrameCommand(SpriteMappings& mappings, bool editMode, Console& console) 
 }
 
 void decFrameCommand(SpriteMappings& mappings, bool editMode, Console& console) {
-    if (!editMode) {
-        console.print(NOT_IN_EDIT_MODE);
-        return;
-    }
-    if (!mappings.loaded()) {
-        console.print(NO_MAPPINGS_LOADED);
-        return;
-    }
+    if (!mayEditFrames(mappings, editMode, console)) return;
     if (mappings.frameCount < 2) {
         console.print("cannot delete the first frame!\n\n");
         return;
