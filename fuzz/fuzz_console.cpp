@@ -1,11 +1,15 @@
-// The console on a fresh editor: arbitrary command lines, typed character codes, key
-// messages and held editing keys, with all 35 commands, in and out of edit mode. Files
-// go to a private scratch folder that is emptied before every run and whenever it holds
-// more than SCRATCH_LIMIT bytes; no file name can leave it, since '/' never reaches a command.
+// The console on an editor reset to its start state before every input: arbitrary command
+// lines, typed character codes, key messages and held editing keys, with every command, in
+// and out of edit mode. One editor serves the whole run (building one decodes every built-in
+// picture), and files go to one private scratch folder, emptied before every input and
+// whenever it holds more than SCRATCH_LIMIT bytes, and removed when the fuzzer exits; no file
+// name can leave it, since '/' never reaches a command.
 //
 // The input is a list of records, one per line:
 //   0x01 codes...       each byte typed into the console (typeKey); 0xFE shows/hides it
 //   0x02 keys...        each byte b flips editing key b + 1 (0xFF flips none), then one frame runs
+//                       (at most FRAMES_PER_INPUT frames an input: a frame costs as much as dozens
+//                       of commands, and 32 frames reach every key-repeat state)
 //   0x03 n len16 bytes  writes len bytes (newlines included) to the file FILE_NAMES[n % 8]
 //   0x04 scan codes...  key messages through the window's typing path: scan code
 //                       (b + 1) & 0x7F, key up when bit 7 of b is set
@@ -26,7 +30,7 @@
 
 #include "app/headless_platform.h"
 #include "app/mapping_editor.h"
-#include "common/file_io.h"
+#include "common/file_reader.h"
 #include "compression/nemesis.h"
 #include "fuzz_support.h"
 
@@ -41,6 +45,8 @@ namespace {
 // (after the line that filled it, so a run stays reproducible).
 constexpr uint64_t SCRATCH_LIMIT = uint64_t{64} << 20;
 
+constexpr int FRAMES_PER_INPUT = 32;
+
 constexpr std::array<const char*, 8> FILE_NAMES = {"a.gif", "a.bmp", "a.tlp", "a.nem",
                                                    "a.smp", "a.pal", "f0", "f1"};
 
@@ -50,7 +56,7 @@ struct StartFile {
 };
 
 std::vector<uint8_t> fixture(const char* relative) {
-    const auto bytes = readWholeFile(std::string(SPRITEFOLD_FUZZ_DATA) + "/" + relative);
+    const auto bytes = readFile(std::string(SPRITEFOLD_FUZZ_DATA) + "/" + relative);
     return bytes ? *bytes : std::vector<uint8_t>{};
 }
 
@@ -92,11 +98,30 @@ void checkModel(const MappingEditor& editor) {
     if (editor.view.paletteLineOffset < 0 || editor.view.paletteLineOffset > 3) std::abort();
 }
 
+struct Session {
+    HeadlessPlatform platform;
+    std::unique_ptr<MappingEditor> editor;
+};
+
+Session& session() {
+    static Session* made = [] {
+        auto* s = new Session;  // lives until exit, like the fuzzer itself
+        s->editor = std::make_unique<MappingEditor>(s->platform);
+        if (s->editor->init() != 0) std::abort();
+        s->editor->loadResources();
+        s->editor->enterEditor(false);
+        return s;
+    }();
+    return *made;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::scratchFolder();
+    std::atexit(fuzz::removeScratchFolder);
     startFiles();
+    session();
     return 0;
 }
 
@@ -105,17 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::emptyScratchFolder();
     for (const StartFile& file : startFiles()) fuzz::writeFile(file.name, file.bytes);
 
-    HeadlessPlatform platform;
-    auto editor = std::make_unique<MappingEditor>(platform);
-    if (editor->init() != 0) std::abort();
-    editor->loadResources();
-    editor->enterEditor(false);
+    HeadlessPlatform& platform = session().platform;
+    platform.keys.fill(0);
+    platform.messages.clear();
+    MappingEditor* editor = session().editor.get();
+    editor->resetSession();
     if (!editor->console) std::abort();
     Console& console = *editor->console;
     // SPRITEFOLD_FUZZ_ECHO=1 shows what the commands print (for reading a reproducer).
     static const bool echo = std::getenv("SPRITEFOLD_FUZZ_ECHO") != nullptr;
     if (echo) console.setOutputListener([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); });
 
+    int framesLeft = FRAMES_PER_INPUT;
     std::span<const uint8_t> rest(data, size);
     while (!rest.empty()) {
         const uint8_t kind = rest[0];
@@ -135,7 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // Shifted by one so that key 10 does not need the line separator.
                 const auto b = static_cast<uint8_t>(c);
                 if (b != 0xFF) platform.setKeyDown(b + 1, platform.keys[b + 1] < 0x80);
-                editor->runFrame();
+                if (framesLeft > 0) {
+                    --framesLeft;
+                    editor->runFrame();
+                }
             }
         } else if (kind == 0x04) {
             for (const char c : line.substr(1)) {

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "common/file_io.h"
+#include "common/file_reader.h"
 #include "console/console.h"
 #include "fuzz_support.h"
 #include "mappings/mappings_file_commands.h"
@@ -56,7 +56,7 @@ void checkCommands(std::span<const uint8_t> file, int64_t offset, MappingFormat 
     std::remove("out.smp");
     console.enterLine("save_mappings out.smp");
     const auto expected = serializeMappings(*frames, layout);
-    const auto written = readWholeFile("out.smp");
+    const auto written = readFile("out.smp");
     if (expected.has_value() != written.has_value()) std::abort();
     if (written && *written != *expected) std::abort();
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
+#include "common/file_reader.h"
 #include "console/console.h"
 #include "fuzz_support.h"
 #include "patterns/palette_commands.h"
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     if (command == 3) {
-        const auto written = readWholeFile("out.pal");
+        const auto written = readFile("out.pal");
         const bool refused = begin < 0 || begin >= 64;
         if (refused != !written) std::abort();
         if (written && written->size() != 2 * static_cast<size_t>(std::clamp(count, 0, 64))) std::abort();
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Export what was just imported: the words come back with the bits a colour word keeps.
         const int words = static_cast<int>(std::min<size_t>(contents.size() / 2, 64 - static_cast<size_t>(begin)));
         setup.console.enterLine("palette_ex out.pal " + std::to_string(begin) + " " + std::to_string(words));
-        const auto written = readWholeFile("out.pal");
+        const auto written = readFile("out.pal");
         if (!written || written->size() != 2 * static_cast<size_t>(words)) std::abort();
         for (int k = 0; k < words; ++k) {
             if (wordAt(*written, 2 * k) != (wordAt(contents, 2 * k) & 0x0EEE)) std::abort();

@@ -48,6 +48,13 @@ inline const std::filesystem::path& scratchFolder() {
     return folder;
 }
 
+// Removes the scratch folder (registered with atexit: libFuzzer exits normally at the end
+// of a timed run; a crash leaves the folder to the next fuzzer's start-up sweep).
+inline void removeScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchFolder(), ignored);
+}
+
 // Makes the scratch folder the working directory for one run, so that file names in
 // commands land there, and goes back afterwards: libFuzzer reads its corpus folders and
 // writes crash files relative to the folder it started in.

@@ -19,7 +19,10 @@ void MappingEditor::registerCommands() {
 
     c.registerCommand("clear_palette", [&display](Args&, Out&) { clearPaletteCommand(display); });
     c.registerCommand("clear", clearCommand);
-    c.registerCommand("screenshot", [this, &display](Args& a, Out& o) { screenshotCommand(res.canvas, display, a, o); });
+    c.registerCommand("screenshot", [this, &display](Args& a, Out& o) {
+        if (composeOnDemand) composeEditingFrame(false);
+        screenshotCommand(res.canvas, display, a, o);
+    });
     c.registerCommand("pattern", [this, &display](Args& a, Out& o) { patternCommand(res.bank, *res.decoder, display, a, o); });
     c.registerCommand("export_pattern", [this](Args& a, Out& o) { exportPatternCommand(res.bank, a, o); });
     c.registerCommand("save_mappings", [&m](Args& a, Out& o) { saveMappingsInFormatCommand(m, a, o); });

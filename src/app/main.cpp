@@ -42,13 +42,10 @@ int main(int argc, char** argv) {
         std::fputs(BATCH_USAGE, stderr);
         return 2;
     }
-    if (options.help) {
-        std::fputs(BATCH_USAGE, stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("spritefold %d.%02d cobalt edition\n", VERSION_MAJOR, VERSION_MINOR);
-        return 0;
+    if (options.help || options.version) {
+        if (options.help) std::fputs(BATCH_USAGE, stdout);
+        if (options.version) std::printf("spritefold %d.%02d cobalt edition\n", VERSION_MAJOR, VERSION_MINOR);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     if (options.interactive) return runInteractive();
     return runBatch(options, stdout, stderr);

@@ -84,10 +84,28 @@ void MappingEditor::startingFrame(bool printGreeting) {
     state = EditorState::Editing;
     registerCommands();
     clearPaletteCommand(*displayFrame());
+    startPalette_ = displayFrame()->palette;
     if (console) {
         console->setShown(true);
         if (printGreeting) console->print(EDITOR_GREETING);
     }
+}
+
+void MappingEditor::resetSession() {
+    enterEditor(false);
+    DisplayFrame& display = *displayFrame();
+    display.palette = startPalette_;
+    mappings = std::make_unique<SpriteMappings>();
+    view = ViewSettings{};
+    keys = EditingKeys{};
+    res.bank.tileCount = 0;
+    res.bank.sourceImage.reset();
+    res.bank.image.fill(0);
+    keyState.fill(0);
+    previousKeyState.fill(0);
+    console = std::make_unique<Console>(res.font.get(), &display.image);
+    registerCommands();
+    console->setShown(true);
 }
 
 void MappingEditor::enterEditor(bool printGreeting) {

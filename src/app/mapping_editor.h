@@ -42,6 +42,13 @@ public:
     void enterEditor(bool printGreeting);
     // Composes one Editing frame without reading the keyboard (batch runs, screenshots).
     void composeEditingFrame(bool consoleVisible);
+    // Back to the state right after the title screen was left: no mappings, no tiles, the
+    // start palette and view, a fresh console (shown, commands registered, no greeting) and
+    // no keys down. The console fuzzer reuses one editor this way.
+    void resetSession();
+
+    // Batch runs have no frame loop: the picture is composed when a command saves it.
+    bool composeOnDemand = false;
 
     EditorState state = EditorState::Title;
     ViewSettings view;
@@ -58,6 +65,7 @@ private:
     void registerCommands();
     void requestQuit();
 
+    Palette startPalette_{};  // the palette as the Starting frame left it
     bool titlePlaced_ = false;
     int32_t titleX_ = 0;
     int32_t titleY_ = 0;

@@ -17,6 +17,7 @@ public:
     Result(Failure failure) : state_(std::move(failure)) {}
 
     bool ok() const { return state_.index() == 0; }
+    bool has_value() const { return ok(); }
     explicit operator bool() const { return ok(); }
 
     T& value() { return std::get<0>(state_); }

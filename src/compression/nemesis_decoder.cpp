@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "common/file_io.h"
+#include "common/file_reader.h"
+#include "common/file_writer.h"
 #include "compression/nemesis.h"
 
 namespace {
@@ -171,12 +172,12 @@ int nemesisDecompress(std::span<const uint8_t> data, size_t offset, std::vector<
 }
 
 int decompressPatternFile(const std::string& inputName, const std::string& outputName, long offset) {
-    const auto input = readWholeFile(inputName);
+    const auto input = readFile(inputName);
     if (!input || offset < 0) return -1;
     std::vector<uint8_t> tiles;
     const int count = nemesisDecompress(*input, static_cast<size_t>(offset), tiles);
     if (count < 0) return -1;
     // An output that cannot be written is not reported; the caller then finds no new file.
-    writeFileAtomically(outputName, tiles);
+    [[maybe_unused]] const auto written = writeFile(outputName, tiles);
     return count;
 }

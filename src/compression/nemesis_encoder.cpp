@@ -6,7 +6,8 @@
 #include <bit>
 #include <cstring>
 
-#include "common/file_io.h"
+#include "common/file_reader.h"
+#include "common/file_writer.h"
 #include "compression/nemesis.h"
 
 namespace {
@@ -273,11 +274,11 @@ std::vector<uint8_t> nemesisCompress(std::span<const uint8_t> tiles) {
 }
 
 int compressPatternFile(const std::string& inputName, const std::string& outputName) {
-    const auto input = readWholeFile(inputName);
+    const auto input = readFile(inputName);
     if (!input) return -1;
     const std::vector<uint8_t> compressed = nemesisCompress(*input);
     if (compressed.empty()) return -1;  // too many tiles for the header: nothing written
     // A failed write is not reported; the previous file, if any, stays as it was.
-    writeFileAtomically(outputName, compressed);
+    [[maybe_unused]] const auto written = writeFile(outputName, compressed);
     return 0;
 }

@@ -55,6 +55,14 @@ public:
     // Receives every printed text unchanged and unwrapped (batch output, tests).
     void setOutputListener(std::function<void(std::string_view)> listener) { listener_ = std::move(listener); }
 
+    // Prints a message that reports a failure (a file that cannot be read or written, input
+    // that is refused) and counts it, so batch runs can end with a failing status.
+    void printFailure(std::string_view text) {
+        ++failures_;
+        print(text);
+    }
+    uint64_t failureCount() const { return failures_; }
+
     // Empties the output (the `clear` command).
     void clear();
     // One character code from the typing path. 254 shows or hides the console and does
@@ -122,4 +130,5 @@ private:
     bool inWord_ = false;  // the last printed character belongs to a word (codes 33 to 127)
     std::array<char, 4096> printBuffer_{};
     std::function<void(std::string_view)> listener_;
+    uint64_t failures_ = 0;
 };

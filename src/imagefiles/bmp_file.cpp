@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "common/file_io.h"
+#include "common/file_reader.h"
+#include "common/file_writer.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ std::vector<uint8_t> encodeBmp(const IndexedImage& image, const Palette& palette
 }
 
 bool readBmp(const std::string& fileName, std::unique_ptr<IndexedImage>& slot, DisplayFrame& display) {
-    const std::optional<std::vector<uint8_t>> bytes = readWholeFile(fileName);
+    const Result<std::vector<uint8_t>> bytes = readFile(fileName);
     if (!bytes) return false;
     std::optional<BmpContents> contents = parseBmp(*bytes);
     if (!contents) return false;
@@ -132,5 +133,5 @@ bool writeBmp(const std::string& fileName, const IndexedImage& image, const Disp
               BmpPaletteMode mode) {
     const std::vector<uint8_t> bytes = encodeBmp(image, display.palette, mode);
     if (bytes.empty()) return false;
-    return writeFileAtomically(fileName, bytes);
+    return writeFile(fileName, bytes).ok();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/file_reader.h"
 #include "imagefiles/byte_reader.h"
 
 namespace {
@@ -219,8 +220,11 @@ std::unique_ptr<IndexedImage> GifDecoder::decode(std::span<const uint8_t> data, 
 }
 
 std::unique_ptr<IndexedImage> GifDecoder::decodeFile(const std::string& fileName, DisplayFrame* palette) {
-    ByteReader reader(SourceKind::File);
-    if (reader.open(fileName) != 0) return nullptr;
+    // Files are read whole through the file reader (no FIFO can block) and decoded from memory.
+    const Result<std::vector<uint8_t>> bytes = readFile(fileName);
+    if (!bytes) return nullptr;
+    ByteReader reader(SourceKind::Memory);
+    if (reader.open(*bytes) != 0) return nullptr;
     return decodeFrom(reader, palette, GIF_FILE_PALETTE_ENTRIES);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/file_io.h"
+#include "console/command_files.h"
 #include "mappings/mapping_messages.h"
 #include "mappings/mappings_layout.h"
 
@@ -39,7 +39,7 @@ void loadMappingsCommand(SpriteMappings& mappings, MappingFormat layout, Command
     const int32_t tableOffset = readInteger(args.arg(2));
     mappings.format = layout;
 
-    const auto bytes = readWholeFile(fileName);
+    const auto bytes = readFileReporting(console, fileName);
     if (!bytes) return;
     // Parse everything before touching the model, so a refused file leaves it empty.
     const auto frames = parseMappings(*bytes, tableOffset, layout);
@@ -81,10 +81,7 @@ void saveMappingsCommand(const SpriteMappings& mappings, MappingFormat layout, C
     }
     // The whole argument text is the name, blanks included.
     const std::string fileName(argumentLine(args));
-    if (!writeFileAtomically(fileName, *bytes)) {
-        console.print("cannot save the mappings!\ncould not write " + fileName + ".\n\n");
-        return;
-    }
+    if (!writeFileReporting(console, fileName, *bytes)) return;
     for (int i = 0; i < mappings.frameCount && i < MAX_FRAMES; ++i) {
         const MappingFrame& frame = mappings.frames[static_cast<size_t>(i)];
         if (frame.disabled) {

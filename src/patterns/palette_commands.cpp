@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
 #include "patterns/color_word.h"
-#include "patterns/command_files.h"
+#include "console/command_files.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ void romPaletteCommand(DisplayFrame& display, CommandArgs& args, Console& consol
         console.print("use:\nrom_palette [sonicrom.bin] [offset].\n\n");
         return;
     }
-    const std::optional<std::vector<uint8_t>> rom = readWholeFile(fileNameToFirstSpace(args));
+    const std::optional<std::vector<uint8_t>> rom = readFileReporting(console, fileNameToFirstSpace(args));
     if (!rom) return;
     const int64_t offset = readInteger(args.arg(2));
     if (offset < 0 || offset + POINTER_RECORD_SIZE > static_cast<int64_t>(rom->size())) return;
@@ -58,7 +57,7 @@ void ramPaletteCommand(DisplayFrame& display, CommandArgs& args, Console& consol
         console.print("use:\nram_palette [sonicrom.bin] [offset] [begin] [numpal].\n\n");
         return;
     }
-    const std::optional<std::vector<uint8_t>> rom = readWholeFile(fileNameToFirstSpace(args));
+    const std::optional<std::vector<uint8_t>> rom = readFileReporting(console, fileNameToFirstSpace(args));
     if (!rom) return;
     const int64_t offset = readInteger(args.arg(2));
     const int begin = readInteger(args.arg(3));
@@ -76,7 +75,7 @@ void paletteImportCommand(DisplayFrame& display, CommandArgs& args, Console& con
         console.print("use:\npalette_im [rawpalette.dat] [begin].\n\n");
         return;
     }
-    const std::optional<std::vector<uint8_t>> file = readWholeFile(fileNameToFirstSpace(args));
+    const std::optional<std::vector<uint8_t>> file = readFileReporting(console, fileNameToFirstSpace(args));
     if (!file) return;
     const int begin = readInteger(args.arg(2));
     if (begin < 0 || begin >= GENESIS_COLORS) return;
@@ -109,10 +108,7 @@ void paletteExportCommand(const DisplayFrame& display, CommandArgs& args, Consol
         bytes.push_back(static_cast<uint8_t>(word >> 8));
         bytes.push_back(static_cast<uint8_t>(word));
     }
-    if (!writeFileAtomically(fileName, bytes)) {
-        printWriteError(console, fileName);
-        return;
-    }
+    if (!writeFileReporting(console, fileName, bytes)) return;
     console.print("rgb-palette exported successfully.\n\n");
 }
 

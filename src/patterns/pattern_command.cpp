@@ -5,7 +5,7 @@
 #include <string>
 
 #include "imagefiles/bmp_file.h"
-#include "patterns/command_files.h"
+#include "console/command_files.h"
 
 namespace {
 constexpr int TILE_SIZE = 8;

@@ -4,10 +4,9 @@
 #include <memory>
 #include <optional>
 
-#include "common/file_io.h"
 #include "compression/nemesis.h"
 #include "imagefiles/bmp_file.h"
-#include "patterns/command_files.h"
+#include "console/command_files.h"
 
 namespace {
 constexpr int32_t TILE_SIZE = 8;
@@ -67,7 +66,8 @@ void importPatternCommand(PatternBank& bank, CommandArgs& args, Console& console
         console.print("use:\nimport_pattern [filename.cmp] offset.\n\n");
         return;
     }
-    const std::optional<std::vector<uint8_t>> file = readWholeFile(fileNameToFirstSpace(args));
+    const std::optional<std::vector<uint8_t>> file = readFileReporting(console, fileNameToFirstSpace(args));
+    if (!file) return;
     // A negative offset finds nothing in the file, as an offset past its end does.
     const int64_t offset = readInteger(args.arg(2));
     const bool offsetInFile = file && offset >= 0 && offset <= static_cast<int64_t>(file->size());
@@ -101,10 +101,7 @@ void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& c
     }
     const std::string fileName = wholeArgumentText(args);
     const std::vector<uint8_t> tiles = encodeTiles(bank, bank.tileCount);
-    if (!writeFileAtomically(fileName, tiles)) {
-        printWriteError(console, fileName);
-        return;
-    }
+    if (!writeFileReporting(console, fileName, tiles)) return;
     console.printf("pattern saved as genesis tile format into file %s.\n", fileName.c_str());
 
     const std::string copyName = compressedCopyName(fileName);
@@ -120,10 +117,7 @@ void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& c
         console.print("error:\ntoo many patterns for the compressed copy.\n\n");
         return;
     }
-    if (!writeFileAtomically(copyName, compressed)) {
-        printWriteError(console, copyName);
-        return;
-    }
+    if (!writeFileReporting(console, copyName, compressed)) return;
     console.printf("pattern compressed into file %s.\n\n", copyName.c_str());
 }
 
@@ -137,11 +131,16 @@ void bmpPatternToBitmapCommand(PatternBank& bank, const DisplayFrame& display, C
         return;
     }
     const std::string fileName = wholeArgumentText(args);
-    bank.sourceImage = std::make_unique<IndexedImage>(buildTileSheet(bank, bank.tileCount));
-    if (!writeBmp(fileName, *bank.sourceImage, display, BmpPaletteMode::GenesisColours)) {
-        printWriteError(console, fileName);
+    const int32_t rows = (bank.tileCount + SHEET_TILES_ACROSS - 1) / SHEET_TILES_ACROSS;
+    if (int64_t{rows} * TILE_SIZE > BMP_MAX_DIMENSION) {
+        console.printFailure("error:\nthe tile sheet would be " + std::to_string(SHEET_TILES_ACROSS * TILE_SIZE) + " x " +
+                             std::to_string(int64_t{rows} * TILE_SIZE) + " pixels;\na bmp file holds at most " +
+                             std::to_string(BMP_MAX_DIMENSION) + " rows.\n\n");
         return;
     }
+    bank.sourceImage = std::make_unique<IndexedImage>(buildTileSheet(bank, bank.tileCount));
+    const std::vector<uint8_t> bytes = encodeBmp(*bank.sourceImage, display.palette, BmpPaletteMode::GenesisColours);
+    if (!writeFileReporting(console, fileName, bytes)) return;
     console.printf("\npatterns successfully saved into %s.\n\n", fileName.c_str());
 }
 
@@ -151,9 +150,7 @@ void screenshotCommand(const IndexedImage& canvas, const DisplayFrame& display, 
         return;
     }
     const std::string fileName = wholeArgumentText(args);
-    if (!writeBmp(fileName, canvas, display, BmpPaletteMode::AllColours)) {
-        printWriteError(console, fileName);
-        return;
-    }
+    const std::vector<uint8_t> bytes = encodeBmp(canvas, display.palette, BmpPaletteMode::AllColours);
+    if (!writeFileReporting(console, fileName, bytes)) return;
     console.printf("\nscreenshot successfully saved into %s.\n\n", fileName.c_str());
 }

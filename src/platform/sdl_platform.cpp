@@ -166,28 +166,35 @@ int SdlPlatform::createSurfaces(bool windowed, bool doubleSize) {
     const int outputHeight = doubled ? 480 : 240;
     if (windowed) {
         if (fullScreen_) {
-            if (SDL_SetWindowFullscreen(window_.get(), 0) != 0) return 20;
+            SDL_SetWindowBordered(window_.get(), SDL_TRUE);
+            SDL_SetWindowPosition(window_.get(), windowedX_, windowedY_);
             fullScreen_ = false;
         }
         SDL_SetWindowSize(window_.get(), outputWidth, outputHeight);
         SDL_ShowCursor(SDL_ENABLE);
     } else {
-        if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        // Full screen is a borderless window over the whole display. The window system's own
+        // full-screen state needs a window manager: without one the window kept its size
+        // while SDL drew for the display's, showing a cropped corner of the picture.
+        const int display = SDL_GetWindowDisplayIndex(window_.get());
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0 || bounds.w < 320 || bounds.h < 240) {
             std::fprintf(stderr, "spritefold: full screen refused: %s\n", SDL_GetError());
             SDL_DisplayMode desktop{};
-            const int display = SDL_GetWindowDisplayIndex(window_.get());
             const bool desktop16 = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &desktop) == 0 &&
                                    SDL_BITSPERPIXEL(desktop.format) == 16;
             return desktop16 ? 18 : 19;
         }
+        if (!fullScreen_) SDL_GetWindowPosition(window_.get(), &windowedX_, &windowedY_);
+        SDL_SetWindowBordered(window_.get(), SDL_FALSE);
+        SDL_SetWindowPosition(window_.get(), bounds.x, bounds.y);
+        SDL_SetWindowSize(window_.get(), bounds.w, bounds.h);
+        SDL_RaiseWindow(window_.get());
         fullScreen_ = true;
         SDL_ShowCursor(SDL_DISABLE);
     }
     if (const int result = createRenderer(); result != 0) return result;
     if (pixelLayout_ == PixelLayout::None) return 82;
-    // The renderer scales the output size to the window keeping the aspect; at 1x and 2x
-    // the window has exactly that size, full screen it is letterboxed.
-    if (SDL_RenderSetLogicalSize(renderer_.get(), outputWidth, outputHeight) != 0) return 23;
     textureWidth_ = outputWidth;
     textureHeight_ = outputHeight;
     return createTexture();
@@ -198,6 +205,21 @@ void SdlPlatform::releaseSurfaces() { texture_.reset(); }
 void SdlPlatform::restoreSurfaces() {
     if (renderer_ && textureWidth_ > 0) createTexture();
 }
+
+namespace {
+
+// Where the picture goes in the window: exactly over it when windowed (the window has the
+// picture's size); full screen, scaled by the largest whole factor that fits and centred, so
+// every pixel stays square and sharp and nothing is cut off.
+SDL_Rect pictureRect(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight, bool fullScreen) {
+    if (!fullScreen) return SDL_Rect{0, 0, outputWidth, outputHeight};
+    const int factor = std::max(1, std::min(outputWidth / pictureWidth, outputHeight / pictureHeight));
+    const int w = pictureWidth * factor;
+    const int h = pictureHeight * factor;
+    return SDL_Rect{(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
+}
+
+}  // namespace
 
 int SdlPlatform::present(const DisplayFrame& frame, bool doubleSize) {
     // Without surfaces (a re-creation failed) there is nothing to show until they exist again.
@@ -211,9 +233,16 @@ int SdlPlatform::present(const DisplayFrame& frame, bool doubleSize) {
         SDL_UnlockTexture(texture_.get());
     }
     const SDL_Rect source{0, 0, doubled ? 640 : 320, doubled ? 480 : 240};
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight) != 0) {
+        outputWidth = source.w;
+        outputHeight = source.h;
+    }
+    const SDL_Rect target = pictureRect(outputWidth, outputHeight, source.w, source.h, fullScreen_);
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
-    if (SDL_RenderCopy(renderer_.get(), texture_.get(), &source, nullptr) != 0) return 1;
+    if (SDL_RenderCopy(renderer_.get(), texture_.get(), &source, &target) != 0) return 1;
     SDL_RenderPresent(renderer_.get());
     return 0;
 }

@@ -35,8 +35,9 @@ public:
     // either fails.
     int createWindow(const char* caption, int clientWidth, int clientHeight) override;
     // Windowed: the window's client area becomes 320 x 240, or 640 x 480 with doubleSize.
-    // Full screen: desktop full screen, the picture scaled up and letterboxed; 18 or 19 when
-    // refused. 21 no renderer, 23 output size refused, 24 no texture.
+    // Full screen: a borderless window over the whole display, the picture scaled by the
+    // largest whole factor that fits and centred; 18 or 19 when refused. 21 no renderer,
+    // 24 no texture.
     int createSurfaces(bool windowed, bool doubleSize) override;
     void releaseSurfaces() override;
     int present(const DisplayFrame& frame, bool doubleSize) override;
@@ -83,6 +84,8 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     bool fullScreen_ = false;
+    int windowedX_ = 0;  // where the window stood before full screen
+    int windowedY_ = 0;
     bool keyboardCreated_ = false;
     bool acquired_ = false;
     // Keys that went down since the last poll: a tap shorter than a frame still reads as

@@ -4,6 +4,41 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// Copies a row skipping pixels equal to key (or, with a fill, writes the fill colour where the
+// source is not key), eight pixels at a time: overlays, glyphs and sprites are mostly key or
+// mostly opaque, so most words are skipped or written whole.
+template <bool Filled>
+void copyKeyedRow(uint8_t* dst, const uint8_t* src, size_t count, uint8_t key, uint8_t fill) {
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t highs = 0x8080808080808080ULL;
+    const uint64_t keys = ones * key;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, src + i, 8);
+        const uint64_t diff = word ^ keys;  // zero bytes mark key pixels
+        if (diff == 0) continue;
+        if (((diff - ones) & ~diff & highs) == 0) {  // no zero byte: every pixel opaque
+            if (Filled) {
+                std::memset(dst + i, fill, 8);
+            } else {
+                std::memcpy(dst + i, &word, 8);
+            }
+            continue;
+        }
+        for (size_t k = i; k < i + 8; ++k) {
+            if (src[k] != key) dst[k] = Filled ? fill : src[k];
+        }
+    }
+    for (; i < count; ++i) {
+        if (src[i] != key) dst[i] = Filled ? fill : src[i];
+    }
+}
+
+}  // namespace
+
 bool IndexedImage::create(int32_t w, int32_t h) {
     destroy();
     if (w < 1 || h < 1 || int64_t{w} * h > MAX_IMAGE_PIXELS) return false;
@@ -128,6 +163,15 @@ void blit(const IndexedImage& source, IndexedImage& destination, int32_t dx, int
         uint8_t* dst = destination.row(static_cast<int32_t>(dstY + r)) + dstX;
         if (!keyed && !filled && offset == 0 && colStep == 1) {
             std::memcpy(dst + c0, src + colStart + c0, static_cast<size_t>(c1 - c0));
+            continue;
+        }
+        if (keyed && offset == 0 && colStep == 1) {
+            const size_t count = static_cast<size_t>(c1 - c0);
+            if (filled) {
+                copyKeyedRow<true>(dst + c0, src + colStart + c0, count, keyValue, fillValue);
+            } else {
+                copyKeyedRow<false>(dst + c0, src + colStart + c0, count, keyValue, 0);
+            }
             continue;
         }
         for (int64_t c = c0; c < c1; ++c) {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/editor_test_support.h"
-#include "common/file_io.h"
+#include "common/file_reader.h"
 #include "imagefiles/bmp_file.h"
 
 namespace {
@@ -65,7 +65,7 @@ void expectMatchesGolden(const DisplayFrame& frame, const std::string& name) {
         std::remove(actualPath.c_str());
         return;
     }
-    const auto bytes = readWholeFile(expectedPath);
+    const auto bytes = readFile(expectedPath);
     std::optional<BmpContents> expected;
     if (bytes) expected = parseBmp(*bytes);
     std::string difference = expected ? compareWithPicture(frame, *expected) : "cannot read " + expectedPath;

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "common/file_io.h"
+#include "common/file_reader.h"
 #include "compression/nemesis_test_support.h"
 
 using nemesis_test::hexBytes;
@@ -37,7 +37,7 @@ protected:
     }
 
     std::string read(const std::string& name) const {
-        const auto bytes = readWholeFile(path(name));
+        const auto bytes = readFile(path(name));
         return bytes ? hexText(*bytes) : "<missing>";
     }
 

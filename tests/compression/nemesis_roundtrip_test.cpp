@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/file_io.h"
+#include "common/file_reader.h"
 #include "compression/nemesis_test_support.h"
 
 using nemesis_test::Art;
@@ -91,7 +91,7 @@ TEST(NemesisRoundTrip, NoiseLikeTilesThatFillTheCodeSpace) {
 TEST(NemesisRoundTrip, FixtureWhereAShiftCutsACode) {
     // Random pixels whose plain pass shifts a code partly past the last usable slot; the
     // cut code must be dropped whole, or the output would not decode.
-    const auto data = readWholeFile(SPRITEFOLD_TEST_DATA "/compression/noise_cut_code.tlp");
+    const auto data = readFile(SPRITEFOLD_TEST_DATA "/compression/noise_cut_code.tlp");
     ASSERT_TRUE(data.has_value());
     expectRoundTrip(*data, "noise_cut_code.tlp");
 }

@@ -276,6 +276,19 @@ expect_size 320x240 "after a second shift+enter"
 sleep 0.3
 expect_window_shows "$DATA/expected_1x.png" window_1x_again "window shows the expected picture at 1x again"
 
+# Full screen on a display with no window manager: the window covers the 1024 x 768 screen
+# and shows the whole picture at 3x (the largest whole factor), centred on black.
+convert "$DATA/expected_1x.png" -filter point -resize 300% -background black -gravity center \
+    -extent 1024x768 "$WORK/expected_full.png"
+xdotool key alt+Return
+expect_size 1024x768 "after alt+enter"
+sleep 0.3
+expect_window_shows "$WORK/expected_full.png" window_full "full screen shows the whole picture at 3x, centred"
+xdotool key alt+Return
+expect_size 320x240 "after a second alt+enter"
+sleep 0.3
+expect_window_shows "$DATA/expected_1x.png" window_1x_back "window shows the expected picture at 1x after full screen"
+
 # Escape with edit mode off ends the program (pressed again if the first press was hidden).
 press Escape
 status=""

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
+#include "common/file_reader.h"
 #include "gif_stream_builder.h"
 #include "imagefiles/gif_decoder.h"
 
@@ -136,7 +136,7 @@ TEST_P(GiflibEncoded, DecodesPixelsColoursAndTransparency) {
     giftest::TempFile file(std::string(c.name) + ".gif");
     const auto streamPixels = encodeWithGiflib(c, file.path());
     ASSERT_EQ(streamPixels.size(), c.frames.size());
-    const std::optional<std::vector<uint8_t>> bytes = readWholeFile(file.path());
+    const auto bytes = readFile(file.path());
     ASSERT_TRUE(bytes.has_value());
 
     const Frame& first = c.frames.front();

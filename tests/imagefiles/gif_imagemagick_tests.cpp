@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
+#include "common/file_reader.h"
 #include "gif_stream_builder.h"
 #include "imagefiles/gif_decoder.h"
 
@@ -26,8 +26,8 @@ class ImageMagickFixtures : public ::testing::TestWithParam<Fixture> {};
 TEST_P(ImageMagickFixtures, FirstFrameColoursMatchImageMagicksDecoding) {
     const Fixture& f = GetParam();
     const std::string base = std::string(SPRITEFOLD_TEST_DATA) + "/gif/" + f.name;
-    const std::optional<std::vector<uint8_t>> gif = readWholeFile(base + ".gif");
-    const std::optional<std::vector<uint8_t>> rgb = readWholeFile(base + ".rgb");
+    const auto gif = readFile(base + ".gif");
+    const auto rgb = readFile(base + ".rgb");
     ASSERT_TRUE(gif.has_value());
     ASSERT_TRUE(rgb.has_value());
     ASSERT_EQ(rgb->size(), size_t(f.width) * size_t(f.height) * 3);

@@ -185,7 +185,7 @@ TEST_F(MappingsFiles, LoaderNameEndsAtTheFirstSpaceAndKeepsQuotes) {
               "Loaded mappings a.smp some words.\n1 number of frames loaded.\n\nFrame 0 has 1 number of fragments.\n" + loadedMessage(1));
     run("delete_mappings");
     // Quotes stay part of the name, so this names a file that does not exist.
-    EXPECT_EQ(run("load_mappings_s1 \"a.smp\""), "");
+    EXPECT_EQ(run("load_mappings_s1 \"a.smp\""), "error:\n\"a.smp\": no such file or directory.\n\n");
     EXPECT_FALSE(mappings->loaded());
 }
 
@@ -201,11 +201,11 @@ TEST_F(MappingsFiles, ADriveLetterNameReadsItsOffsetAsZero) {
     EXPECT_EQ(describe(*mappings), "format 2, 1 frames, selected 0/0, loaded\n0: (1 02 0003 5)\n");
 }
 
-TEST_F(MappingsFiles, AFileThatCannotBeOpenedEndsSilentlyWithTheFormatSet) {
-    EXPECT_EQ(run("load_mappings_s3 missing.smp"), "");
+TEST_F(MappingsFiles, AFileThatCannotBeOpenedSaysWhyWithTheFormatSet) {
+    EXPECT_EQ(run("load_mappings_s3 missing.smp"), "error:\nmissing.smp: no such file or directory.\n\n");
     EXPECT_EQ(describe(*mappings), notLoaded(3));
     std::filesystem::create_directory("folder.smp");
-    EXPECT_EQ(run("load_mappings_s2 folder.smp"), "");
+    EXPECT_EQ(run("load_mappings_s2 folder.smp"), "error:\nfolder.smp: is a folder, not a file.\n\n");
     EXPECT_EQ(describe(*mappings), notLoaded(2));
 }
 
@@ -300,11 +300,11 @@ TEST_F(MappingsFiles, AFailedSaveSaysSoAndLeavesNoFileBehind) {
     run("create_mappings_s1");
     std::filesystem::create_directory("dir.smp");
     writeFile("plain.smp", hexBytes("01 02 03"));
-    EXPECT_EQ(run("save_mappings dir.smp"), "cannot save the mappings!\ncould not write dir.smp.\n\n");
+    EXPECT_EQ(run("save_mappings dir.smp"), "error:\ndir.smp is a folder.\n\n");
     EXPECT_TRUE(std::filesystem::is_directory("dir.smp"));
     EXPECT_EQ(run("save_mappings_s2 plain.smp/inner.smp"),
-              warning(2) + "cannot save the mappings!\ncould not write plain.smp/inner.smp.\n\n");
-    EXPECT_EQ(run("save_mappings_s1 nowhere/x.smp"), "cannot save the mappings!\ncould not write nowhere/x.smp.\n\n");
+              warning(2) + "error:\nplain.smp/inner.smp: not a directory.\n\n");
+    EXPECT_EQ(run("save_mappings_s1 nowhere/x.smp"), "error:\ncannot write in folder nowhere: no such file or directory.\n\n");
     EXPECT_EQ(hexString(fileBytes("plain.smp")), "01 02 03");
     EXPECT_EQ(directoryListing(), (std::vector<std::string>{"dir.smp", "plain.smp"}));
 }
@@ -341,7 +341,7 @@ TEST_F(MappingsFiles, AWriteThatFailsKeepsTheEarlierFile) {
         DiskFull full;
         output = run("save_mappings old.smp");
     }
-    EXPECT_EQ(output, "cannot save the mappings!\ncould not write old.smp.\n\n");
+    EXPECT_EQ(output, "error:\nold.smp: file too large.\n\n");
     EXPECT_EQ(fileBytes("old.smp"), old);
     EXPECT_EQ(directoryListing(), std::vector<std::string>{"old.smp"});
     // With room again the same save goes through.

@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_io.h"
+#include "common/file_reader.h"
+#include "common/file_writer.h"
 #include "console/console.h"
 #include "mappings/mapping_commands.h"
 #include "mappings/mappings_file_commands.h"
@@ -133,10 +134,11 @@ protected:
 
     // Files live in the test's own directory, which is also the working directory.
     static void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-        ASSERT_TRUE(writeFileAtomically(name, bytes)) << name;
+        ASSERT_TRUE(::writeFile(name, bytes).ok()) << name;
     }
     static std::vector<uint8_t> fileBytes(const std::string& name) {
-        return readWholeFile(name).value_or(std::vector<uint8_t>{});
+        auto bytes = readFile(name);
+        return bytes ? *bytes : std::vector<uint8_t>{};
     }
     static bool fileExists(const std::string& name) { return std::filesystem::exists(name); }
     std::vector<std::string> directoryListing() const {

@@ -116,7 +116,7 @@ TEST_F(PaletteCommands, RomPaletteRefusals) {
     writeBytes("rom.bin", romWithRecord(0x00, 0x07, sampleWords(16)));
     EXPECT_EQ(runner.run("rom_palette rom.bin -16"), "");       // before the file
     EXPECT_EQ(runner.run("rom_palette rom.bin 0x119"), "");     // record runs 1 byte past the end
-    EXPECT_EQ(runner.run("rom_palette missing.bin 16"), "");
+    EXPECT_EQ(runner.run("rom_palette missing.bin 16"), "error:\nmissing.bin: no such file or directory.\n\n");
     expectEntries(0, {});
     // Octal offset 020 is 16: the record is found.
     EXPECT_EQ(runner.run("rom_palette rom.bin 020"), "palette loaded from sonic rom.\n\n");
@@ -136,7 +136,7 @@ TEST_F(PaletteCommands, RomPaletteWordsPastTheEndLoadBlack) {
 TEST_F(PaletteCommands, FileNameIsTheArgumentTextCutAtTheFirstSpace) {
     // The name is used unchanged: quotes stay, so the unquoted file is not found.
     writeBytes("q.bin", romWithRecord(0x20, 0x07, sampleWords(16)));
-    EXPECT_EQ(runner.run("rom_palette \"q.bin\" 16"), "");
+    EXPECT_EQ(runner.run("rom_palette \"q.bin\" 16"), "error:\n\"q.bin\": no such file or directory.\n\n");
     expectEntries(0, {});
     writeBytes("\"q.bin\"", romWithRecord(0x20, 0x07, sampleWords(16)));
     EXPECT_EQ(runner.run("rom_palette \"q.bin\" 16"), "palette loaded from sonic rom.\n\n");
@@ -173,10 +173,10 @@ TEST_F(PaletteCommands, RamPaletteLoadsWordsAtAnOffset) {
 
 TEST_F(PaletteCommands, RamPaletteRefusals) {
     writeBytes("rom.bin", bigEndian(sampleWords(64)));
-    for (const char* line : {"ram_palette rom.bin 0 64 4", "ram_palette rom.bin 0 -1 4", "ram_palette rom.bin -2 0 4",
-                             "ram_palette nothing.bin 0 0 4"}) {
+    for (const char* line : {"ram_palette rom.bin 0 64 4", "ram_palette rom.bin 0 -1 4", "ram_palette rom.bin -2 0 4"}) {
         EXPECT_EQ(runner.run(line), "") << line;
     }
+    EXPECT_EQ(runner.run("ram_palette nothing.bin 0 0 4"), "error:\nnothing.bin: no such file or directory.\n\n");
     expectEntries(0, {});
     // A count of 0 or below loads nothing but still reports.
     EXPECT_EQ(runner.run("ram_palette rom.bin 0 0 -3"), "rgb-palette loaded successfully.\n\n");
@@ -209,9 +209,10 @@ TEST_F(PaletteCommands, PaletteImportCountsWordsRead) {
 
 TEST_F(PaletteCommands, PaletteImportRefusals) {
     writeBytes("full.dat", bigEndian(sampleWords(64)));
-    for (const char* line : {"palette_im full.dat 64", "palette_im full.dat 0x40", "palette_im full.dat -1", "palette_im none.dat 0"}) {
+    for (const char* line : {"palette_im full.dat 64", "palette_im full.dat 0x40", "palette_im full.dat -1"}) {
         EXPECT_EQ(runner.run(line), "") << line;
     }
+    EXPECT_EQ(runner.run("palette_im none.dat 0"), "error:\nnone.dat: no such file or directory.\n\n");
     expectEntries(0, {});
 }
 
@@ -249,7 +250,7 @@ TEST_F(PaletteCommands, RefusedOrFailedExportLeavesFilesAsTheyWere) {
     }
     // A name that cannot be written (a directory): an error instead of the success message.
     std::filesystem::create_directory("folder");
-    EXPECT_EQ(runner.run("palette_ex folder 0 4"), "error:\ncould not write file folder.\n\n");
+    EXPECT_EQ(runner.run("palette_ex folder 0 4"), "error:\nfolder is a folder.\n\n");
     EXPECT_TRUE(std::filesystem::is_directory("folder"));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"folder", "keep.dat"}));
 }

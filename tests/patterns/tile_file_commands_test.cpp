@@ -117,10 +117,10 @@ TEST_F(TileFileCommands, UncompressedImportTakesWholeTiles) {
     }
 }
 
-TEST_F(TileFileCommands, ImportOfAMissingFileLeavesNoPatterns) {
+TEST_F(TileFileCommands, ImportOfAMissingFileSaysSoAndKeepsThePatterns) {
     bank.tileCount = 7;
-    EXPECT_EQ(runner.run("import_pattern nothing.tlp"), kNotCompressed);
-    EXPECT_EQ(bank.tileCount, 0);
+    EXPECT_EQ(runner.run("import_pattern nothing.tlp"), "error:\nnothing.tlp: no such file or directory.\n\n");
+    EXPECT_EQ(bank.tileCount, 7);
     EXPECT_EQ(tileRows(bank, 0), uniformTile('f'));
 }
 
@@ -198,12 +198,12 @@ TEST_F(TileFileCommands, ExportRefusalsAndFailures) {
     const std::vector<uint8_t> data = loadTiles(3);
     // The tile file cannot be written: no compressed copy either.
     std::filesystem::create_directory("folder.tlp");
-    EXPECT_EQ(runner.run("export_pattern folder.tlp"), "error:\ncould not write file folder.tlp.\n\n");
+    EXPECT_EQ(runner.run("export_pattern folder.tlp"), "error:\nfolder.tlp is a folder.\n\n");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder.tlp"});
     // The copy cannot be written.
     std::filesystem::create_directory("busy.CMP");
     EXPECT_EQ(runner.run("export_pattern busy.tlp"),
-              "pattern saved as genesis tile format into file busy.tlp.\nerror:\ncould not write file busy.CMP.\n\n");
+              "pattern saved as genesis tile format into file busy.tlp.\nerror:\nbusy.CMP is a folder.\n\n");
     EXPECT_EQ(readBytes("busy.tlp"), data);
     // A tile file named like its own copy keeps the tile data.
     EXPECT_EQ(runner.run("export_pattern same.CMP"),
@@ -256,9 +256,13 @@ TEST_F(TileFileCommands, ScreenshotWritesTheCanvasWithAllColours) {
     EXPECT_EQ(readBytes("shot 1.bmp").size(), 1078u + 320u * 240u);
 
     std::filesystem::create_directory("taken.bmp");
-    EXPECT_EQ(runner.run("screenshot taken.bmp"), "error:\ncould not write file taken.bmp.\n\n");
+    EXPECT_EQ(runner.run("screenshot taken.bmp"), "error:\ntaken.bmp is a folder.\n\n");
     bank.tileCount = 1;
-    EXPECT_EQ(runner.run("bmp_pattern_to_bitmap taken.bmp"), "error:\ncould not write file taken.bmp.\n\n");
+    EXPECT_EQ(runner.run("bmp_pattern_to_bitmap taken.bmp"), "error:\ntaken.bmp is a folder.\n\n");
+    // A sheet taller than a bitmap can hold: 131,072 tiles make 65,536 rows of pixels.
+    bank.tileCount = 131072;
+    EXPECT_EQ(runner.run("bmp_pattern_to_bitmap tall.bmp"),
+              "error:\nthe tile sheet would be 128 x 65536 pixels;\na bmp file holds at most 65535 rows.\n\n");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"shot 1.bmp", "taken.bmp"}));
 }
 

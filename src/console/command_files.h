@@ -1,0 +1,30 @@
+#pragma once
+// How commands take file names from a command line, and how they read and write the files
+// they name: through the file reader and writer, reporting failures on the console.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/command_args.h"
+#include "console/console.h"
+
+// The argument text cut at its first space, used unchanged (quotes stay); empty when the
+// line has no argument.
+std::string fileNameToFirstSpace(const CommandArgs& args);
+
+// The whole argument text, spaces included; empty when the line has no argument.
+std::string wholeArgumentText(const CommandArgs& args);
+
+// Prints "error:\n<reason>.\n\n" as a failure; the reasons of the file reader and writer
+// name the file.
+void printFileError(Console& console, const std::string& reason);
+
+// The whole file, or nothing after printing why it cannot be read.
+std::optional<std::vector<uint8_t>> readFileReporting(Console& console, const std::string& fileName);
+
+// Writes the file; false after printing why it could not be written. A file written in an
+// unusual way (in place) is reported with a note line.
+bool writeFileReporting(Console& console, const std::string& fileName, std::span<const uint8_t> bytes);
