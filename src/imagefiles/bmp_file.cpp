@@ -17,7 +17,6 @@ namespace {
 // The colour table follows the info header: 4 bytes an entry (blue, green, red, 0), 3 for
 // OS/2. Rows are padded to a multiple of 4 bytes; pixels of fewer than 8 bits fill a byte
 // from its high bits.
-constexpr int64_t OFFSET_FILE_SIZE = 2;
 constexpr int64_t OFFSET_PIXEL_DATA = 10;
 constexpr int64_t OFFSET_INFO_SIZE = 14;
 constexpr int64_t OFFSET_WIDTH = 18;
