@@ -375,8 +375,7 @@ private:
         return static_cast<size_t>(grid_.at(col, row) * MAX_PIECE_TILES + (w - 1) * MAX_SIDE + (h - 1));
     }
 
-    // Takes a candidate into the cut being built: its tiles into the store, its cells covered
-    // and the candidates that overlap it out of play.
+    // A cut being built.
     struct Progress {
         Store store;
         std::vector<char> alive;
@@ -389,6 +388,8 @@ private:
         p.remaining = grid_.nonEmpty;
         return p;
     }
+    // Takes a candidate into the cut: its tiles into the store, its cells covered and the
+    // candidates that overlap it out of play.
     void take(Progress& p, int number, const Placement& placement) const {
         const Candidate& c = candidates_[static_cast<size_t>(number)];
         apply(p.store, c, placement);
@@ -444,7 +445,7 @@ private:
     }
 
     // The first uncovered cell in row (or column) order, covered by the best candidate that
-    // holds it; none of those reaches back above (or left of) it.
+    // holds it, again and again.
     std::vector<int> scanning(bool byRows) const {
         Progress p = start();
         const int outer = byRows ? grid_.rows : grid_.cols;

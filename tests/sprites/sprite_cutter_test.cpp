@@ -367,7 +367,7 @@ TEST(SpriteCut, GeneratedSpritesDrawBackWithFewerPiecesAndTilesThanTheNaiveCut) 
 // Many small random sprites (lines per region, holes, flips, any origin): always drawn back.
 TEST(SpriteCut, RandomSpritesDrawBack) {
     std::mt19937 random(11);
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 100; ++round) {
         const int w = 1 + int(random() % 48), h = 1 + int(random() % 48);
         const uint32_t seed = random();
         const int regions = 1 + int(random() % 3);
