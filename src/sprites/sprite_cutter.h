@@ -33,12 +33,15 @@ struct SpriteCutWeights {
 // (originX, originY): where the sprite's (0, 0) lies in the image, anywhere, also outside it.
 // The pieces, drawn as the console draws them over a cleared canvas, give back exactly the
 // opaque pixels. How they are found:
-// - Cells are 8 x 8 squares on a grid with one of the 64 alignments; fully transparent cells
-//   are left uncovered, and every cell must keep to one palette line.
-// - For each alignment with the fewest non-empty cells (and the image's own alignment),
-//   pieces are chosen greedily in four ways (largest saving anywhere; scanning rows;
-//   scanning columns; one piece a cell), each counting tile reuse as it goes; the best cuts
-//   are then improved by merging pairs of pieces into their bounding rectangle.
+// - Cells are 8 x 8 squares on a grid with one of the 64 alignments; every cell must keep to
+//   one palette line, and fully transparent cells are left uncovered unless a piece takes
+//   one as a blank tile because the weights say so.
+// - For every usable alignment, pieces are chosen greedily in four ways (largest saving
+//   anywhere; scanning rows; scanning columns; one piece a cell), each counting tile reuse
+//   as it goes, and the cheapest cut is kept; the three best alignments' cuts are improved
+//   by merging pairs of pieces into their bounding rectangle. All alignments are cut, not
+//   only those with the fewest non-empty cells, because reuse depends on the alignment too:
+//   a mirror-symmetric sprite shares half its tiles only when its axis falls on a cell edge.
 // - Tiles are shared where a piece's whole column-major tile run, or its mirror image (h,
 //   v or both), is already in the store, also overlapping the end of the store; tiles of
 //   different palette lines are shared too.
