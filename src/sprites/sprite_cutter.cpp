@@ -586,6 +586,21 @@ Grid makeGrid(const IndexedImage& image, const Bounds& bounds, int alignX, int a
     return grid;
 }
 
+// Non-empty cells of the image's own 8 x 8 grid.
+int64_t nonEmptyCells(const IndexedImage& image) {
+    int64_t cells = 0;
+    for (int32_t top = 0; top < image.height; top += CELL) {
+        for (int32_t left = 0; left < image.width; left += CELL) {
+            bool opaque = false;
+            for (int32_t y = top; y < std::min(top + CELL, image.height) && !opaque; ++y)
+                for (int32_t x = left; x < std::min(left + CELL, image.width) && !opaque; ++x)
+                    opaque = image.pixel(x, y) % LINE_COLOURS != 0;
+            cells += opaque ? 1 : 0;
+        }
+    }
+    return cells;
+}
+
 }  // namespace
 
 Result<SpriteCut> cutSprite(const IndexedImage& image, int originX, int originY, const SpriteCutWeights& weights) {
@@ -615,42 +630,53 @@ Result<SpriteCut> cutSprite(const IndexedImage& image, int originX, int originY,
                     ") around its origin; pieces reach y from -128 to 158 and x from -32768 to 32798");
     }
 
-    TileTable tiles;
-    const int blankId = tiles.idOf(Tile{});
-    std::vector<Grid> grids;
-    std::string mixed;
-    for (int alignY = 0; alignY < CELL; ++alignY) {
-        for (int alignX = 0; alignX < CELL; ++alignX) {
-            Grid grid = makeGrid(image, *bounds, alignX, alignY, originX, originY, tiles);
-            if (!grid.mixed.empty()) {
-                if (mixed.empty()) mixed = grid.mixed;
-                continue;
-            }
-            grids.push_back(std::move(grid));
-        }
+    // Each cell of another alignment overlaps at most 4 cells of the image's own grid, and a
+    // piece covers at most 16 cells: far too many non-empty cells end the work here.
+    const int64_t ownCells = nonEmptyCells(image);
+    const int64_t fewestPieces = (ownCells + 4 * MAX_PIECE_TILES - 1) / (4 * MAX_PIECE_TILES);
+    if (fewestPieces > SPRITE_MAX_PIECES) {
+        return fail("the sprite needs at least " + std::to_string(fewestPieces) + " pieces, more than " +
+                    std::to_string(SPRITE_MAX_PIECES));
     }
-    if (grids.empty()) return fail("no 8 x 8 grid keeps each cell to one palette line: " + mixed);
 
+    // Cut ranking: cuts within the piece limit first, then the cheaper.
+    auto ranksBefore = [](const Cut& a, const Cut& b) {
+        const bool aFits = a.order.size() <= SPRITE_MAX_PIECES;
+        const bool bFits = b.order.size() <= SPRITE_MAX_PIECES;
+        if (aFits != bFits) return aFits;
+        return better(a, b);
+    };
     struct Found {
-        const Grid* grid;
+        std::unique_ptr<Grid> grid;
         std::unique_ptr<GridCutter> cutter;
         Cut cut;
     };
-    std::vector<Found> found;
-    for (const Grid& grid : grids) {
-        auto cutter = std::make_unique<GridCutter>(grid, tiles, blankId, originX, originY, weights);
-        std::optional<Cut> cut = cutter->bestGreedyCut();
-        if (cut) found.push_back(Found{&grid, std::move(cutter), std::move(*cut)});
+    TileTable tiles;
+    const int blankId = tiles.idOf(Tile{});
+    std::vector<Found> kept;  // the best cuts so far, best first
+    std::string mixed;
+    bool usable = false;
+    for (int alignY = 0; alignY < CELL; ++alignY) {
+        for (int alignX = 0; alignX < CELL; ++alignX) {
+            auto grid = std::make_unique<Grid>(makeGrid(image, *bounds, alignX, alignY, originX, originY, tiles));
+            if (!grid->mixed.empty()) {
+                if (mixed.empty()) mixed = grid->mixed;
+                continue;
+            }
+            usable = true;
+            auto cutter = std::make_unique<GridCutter>(*grid, tiles, blankId, originX, originY, weights);
+            std::optional<Cut> cut = cutter->bestGreedyCut();
+            if (!cut) continue;
+            kept.push_back(Found{std::move(grid), std::move(cutter), std::move(*cut)});
+            std::stable_sort(kept.begin(), kept.end(), [&](const Found& a, const Found& b) { return ranksBefore(a.cut, b.cut); });
+            if (kept.size() > IMPROVED_CUTS) kept.pop_back();
+        }
     }
-    if (found.empty()) return fail("some cells of the sprite lie too far from its origin for any piece");
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return better(a.cut, b.cut); });
-    for (size_t i = 0; i < std::min(found.size(), IMPROVED_CUTS); ++i) found[i].cut = found[i].cutter->improve(found[i].cut);
-    const auto best = std::min_element(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        const bool aFits = a.cut.order.size() <= SPRITE_MAX_PIECES;
-        const bool bFits = b.cut.order.size() <= SPRITE_MAX_PIECES;
-        if (aFits != bFits) return aFits;
-        return better(a.cut, b.cut);
-    });
+    if (!usable) return fail("no 8 x 8 grid keeps each cell to one palette line: " + mixed);
+    if (kept.empty()) return fail("some cells of the sprite lie too far from its origin for any piece");
+    for (Found& found : kept) found.cut = found.cutter->improve(std::move(found.cut));
+    const auto best = std::min_element(kept.begin(), kept.end(),
+                                       [&](const Found& a, const Found& b) { return ranksBefore(a.cut, b.cut); });
     if (best->cut.order.size() > SPRITE_MAX_PIECES) {
         return fail("the sprite needs " + std::to_string(best->cut.order.size()) + " pieces, more than " +
                     std::to_string(SPRITE_MAX_PIECES));

@@ -261,6 +261,9 @@ TEST(SpriteCut, RefusedPictures) {
         {"left of -32768", block, 32769, 0, "the sprite reaches from (-32769, 0) to (-32762, 7) around its origin; "
                                             "pieces reach y from -128 to 158 and x from -32768 to 32798"},
         {"over 128 pieces", scattered, 96, 88, "the sprite needs 132 pieces, more than 128"},
+        // 1024 x 9 non-empty cells: at least 144 pieces whatever the grid, known before cutting.
+        {"far over 128 pieces", paint(8192, 72, [](int x, int y) { return opaqueNoise(7, x, y, 0); }), 4096, 36,
+         "the sprite needs at least 144 pieces, more than 128"},
     };
     for (const Case& c : cases) {
         const Result<SpriteCut> cut = cutSprite(c.image, c.originX, c.originY);
