@@ -2,12 +2,13 @@
 """Writes the seed corpora in fuzz/corpus/<target>/ from the test fixtures in tests/data and
 from small inputs made here. Run from anywhere: python3 fuzz/make_corpus.py
 
-The formats are written by the short encoders below (GIF LZW, BMP, S1/S2/S3 mappings,
-Nemesis with a fixed code table), independently of the program's own writers.
+The formats are written by the short encoders below (GIF LZW, BMP, PNG with Python's zlib,
+S1/S2/S3 mappings, Nemesis with a fixed code table), independently of the program's own writers.
 """
 import os
 import shutil
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, '..', 'tests', 'data')
@@ -131,7 +132,8 @@ def bmp(w, h, pixels, table_entries=256, pixel_offset=None):
 
 
 def bmp_corpus():
-    for name in ('im_8bit.bmp', 'im_4bit.bmp', 'im_24bit.bmp', 'im_rle8.bmp', 'im_os2.bmp', 'im_v5.bmp'):
+    for name in ('im_8bit.bmp', 'im_4bit.bmp', 'im_24bit.bmp', 'im_rle8.bmp', 'im_os2.bmp', 'im_v5.bmp',
+                 'im_1bit.bmp', 'im_32bit_alpha.bmp'):
         put('bmp', name, fixture('bmp/' + name))
     put('bmp', 'one_pixel.bmp', bmp(1, 1, [7]))
     put('bmp', 'padded_3x2.bmp', bmp(3, 2, [1, 2, 3, 4, 5, 6]))
@@ -142,6 +144,36 @@ def bmp_corpus():
     put('bmp', 'offset_zero_4x4.bmp', bytes(normal))
     # The last row's padding may be missing.
     put('bmp', 'no_last_padding_6x2.bmp', bmp(6, 2, list(range(12)))[:-2])
+    # Rows stored top-down: a negative height.
+    top_down = bytearray(bmp(3, 2, [1, 2, 3, 4, 5, 6]))
+    top_down[22:26] = struct.pack('<i', -2)
+    put('bmp', 'top_down_3x2.bmp', bytes(top_down))
+
+
+# ---------------------------------------------------------------- PNG
+
+def png(w, h, depth, colour_type, rows, plte=None, trns=None, iend=True):
+    """A PNG of unfiltered rows (each row's bytes as stored, filter byte 0 added here)."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    out = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, depth, colour_type, 0, 0, 0))
+    if plte is not None:
+        out += chunk(b'PLTE', bytes(c for rgb in plte for c in rgb))
+    if trns is not None:
+        out += chunk(b'tRNS', bytes(trns))
+    out += chunk(b'IDAT', zlib.compress(b''.join(b'\0' + bytes(row) for row in rows), 9))
+    return out + (chunk(b'IEND', b'') if iend else b'')
+
+
+def png_corpus():
+    for name in sorted(os.listdir(os.path.join(DATA, 'png'))):
+        if name.endswith('.png'):
+            put('png', name, fixture('png/' + name))
+    put('png', 'indexed_1x1.png', png(1, 1, 8, 3, [[0]], plte=[(1, 2, 3)]))
+    put('png', 'indexed_4bit_trns.png', png(3, 2, 4, 3, [[0x01, 0x20], [0x33, 0x10]], plte=[(0, 0, 0), (9, 9, 9), (200, 0, 50), (7, 7, 7)], trns=[255, 0]))
+    put('png', 'grey_1bit_5x2.png', png(5, 2, 1, 0, [[0b10110000], [0b01001000]]))
+    put('png', 'rgba16_1x1.png', png(1, 1, 16, 6, [[1, 2, 3, 4, 5, 6, 7, 8]]))
+    put('png', 'no_iend.png', png(2, 1, 8, 2, [[1, 2, 3, 4, 5, 6]], iend=False))
 
 
 # ---------------------------------------------------------------- mappings
@@ -333,6 +365,7 @@ def main():
     shutil.rmtree(CORPUS, ignore_errors=True)
     gif_corpus()
     bmp_corpus()
+    png_corpus()
     mappings_corpus()
     nemesis_corpus()
     palette_corpus()

@@ -67,7 +67,9 @@ void expectMatchesGolden(const DisplayFrame& frame, const std::string& name) {
     }
     const auto bytes = readFile(expectedPath);
     std::optional<BmpContents> expected;
-    if (bytes) expected = parseBmp(*bytes);
+    if (bytes) {
+        if (Result<BmpContents> parsed = parseBmp(*bytes)) expected = std::move(*parsed);
+    }
     std::string difference = expected ? compareWithPicture(frame, *expected) : "cannot read " + expectedPath;
     if (difference.empty()) {
         std::remove(actualPath.c_str());

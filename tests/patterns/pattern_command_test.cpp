@@ -229,7 +229,7 @@ TEST_F(PatternCommand, SheetOfA24By8PatternIs128By8OnColour64) {
     writeImageBmp("t.bmp", tiledImage(3, 1, [](int tx, int) { return 16 + 1 + tx; }));
     ASSERT_EQ(runner.run("pattern t.bmp"), kLoaded);
     EXPECT_EQ(runner.run("bmp_pattern_to_bitmap sheet.bmp"), "\npatterns successfully saved into sheet.bmp.\n\n");
-    const std::optional<BmpContents> sheet = parseBmp(readBytes("sheet.bmp"));
+    const Result<BmpContents> sheet = parseBmp(readBytes("sheet.bmp"));
     ASSERT_TRUE(sheet);
     ASSERT_EQ(sheet->image.width, 128);
     ASSERT_EQ(sheet->image.height, 8);

@@ -226,7 +226,7 @@ TEST_F(TileFileCommands, SeventeenPatternsMakeATwoRowSheet) {
     bank.sourceImage = std::make_unique<IndexedImage>(8, 8);
     EXPECT_EQ(runner.run("bmp_pattern_to_bitmap sheet one.bmp"), "\npatterns successfully saved into sheet one.bmp.\n\n");
     const std::vector<uint8_t> file = readBytes("sheet one.bmp");
-    const std::optional<BmpContents> sheet = parseBmp(file);
+    const Result<BmpContents> sheet = parseBmp(file);
     ASSERT_TRUE(sheet);
     ASSERT_EQ(sheet->image.width, 128);
     ASSERT_EQ(sheet->image.height, 16);
