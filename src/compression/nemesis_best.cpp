@@ -30,6 +30,8 @@ constexpr uint64_t INDEX_BITS = 8;
 // Runs up to this length are split by table; longer ones are first cut down with pieces
 // of the size that costs least per pixel (see IndexSplit).
 constexpr uint32_t EXACT = 64;
+// Most rounds of the length search.
+constexpr int MAX_ROUNDS = 100;
 
 constexpr unsigned slotsOf(unsigned length) { return length == 0 ? 0 : 1u << (8 - length); }
 
@@ -39,15 +41,15 @@ using Lengths = std::array<IndexLengths, 16>;
 using IndexCounts = std::array<uint64_t, 8>;
 using Counts = std::array<IndexCounts, 16>;
 
-// The runs of one palette index, in the form their cost is computed from: how many runs
-// of each length up to EXACT and, for longer runs and each possible bulk piece size k, how
-// many pieces of k they take and how many runs of each remaining length they leave.
+// The runs of one palette index, in the form their cost is computed from. A run longer
+// than EXACT is first cut down with pieces of the bulk size k (see IndexSplit), so for each
+// possible k: how many pieces of k the long runs take, and how many runs of each length up
+// to EXACT are left to split, the short runs included.
 struct IndexRuns {
     bool any = false;
     uint32_t longest = 0;  // the longest run, at most EXACT: no longer piece is ever used
-    std::array<uint64_t, EXACT + 1> shortRuns{};
     std::array<uint64_t, 9> bulkPieces{};
-    std::array<std::array<uint64_t, EXACT + 1>, 9> remainders{};
+    std::array<std::array<uint64_t, EXACT + 1>, 9> runsLeft{};
 };
 // One entry per palette index (kept on the heap: about 5 KiB each).
 using Runs = std::vector<IndexRuns>;
@@ -76,14 +78,10 @@ Runs collectRuns(std::span<const uint8_t> data) {
         IndexRuns& r = runs[index];
         r.any = true;
         r.longest = std::max(r.longest, std::min(length, EXACT));
-        if (length <= EXACT) {
-            ++r.shortRuns[length];
-            return;
-        }
         for (uint32_t bulk = 1; bulk <= 8; ++bulk) {
             const uint32_t pieces = bulkPiecesFor(length, bulk);
             r.bulkPieces[bulk] += pieces;
-            ++r.remainders[bulk][length - pieces * bulk];
+            ++r.runsLeft[bulk][length - pieces * bulk];
         }
     });
     return runs;
@@ -95,14 +93,10 @@ Runs collectRuns(std::span<const uint8_t> data) {
 // than 56 pixels has a piece of that size, since any 8 pieces of other sizes hold a group
 // whose total is a multiple of it, and copies of it cost no more than that group.
 struct IndexSplit {
-    // Splits runs up to `longest` pixels (and longer ones, when longest is EXACT).
-    explicit IndexSplit(const IndexLengths& lengths, uint32_t longest = EXACT) : longest_(longest) {
-        std::array<uint32_t, 9> piece{};
-        for (unsigned copies = 1; copies <= 8; ++copies) {
-            piece[copies] = lengths[copies - 1] != 0 ? lengths[copies - 1] : INLINE_BITS;
-        }
+    explicit IndexSplit(const IndexLengths& lengths) {
+        const std::array<uint32_t, 9> piece = pieceBits(lengths);
         cost[0] = 0;
-        for (uint32_t r = 1; r <= longest; ++r) {
+        for (uint32_t r = 1; r <= EXACT; ++r) {
             cost[r] = std::numeric_limits<uint32_t>::max();
             // Longer pieces first, so that ties keep fewer symbols.
             for (unsigned copies = std::min<uint32_t>(8, r); copies >= 1; --copies) {
@@ -113,17 +107,25 @@ struct IndexSplit {
                 }
             }
         }
+        bulk = bulkSize(piece);
+    }
+
+    // Bits of each piece size: its code length, or the inline form.
+    static std::array<uint32_t, 9> pieceBits(const IndexLengths& lengths) {
+        std::array<uint32_t, 9> piece{};
+        for (unsigned copies = 1; copies <= 8; ++copies) {
+            piece[copies] = lengths[copies - 1] != 0 ? lengths[copies - 1] : INLINE_BITS;
+        }
+        return piece;
+    }
+
+    // The piece size with the fewest bits per pixel, the longest on a tie.
+    static uint32_t bulkSize(const std::array<uint32_t, 9>& piece) {
+        uint32_t bulk = 8;
         for (unsigned copies = 7; copies >= 1; --copies) {
             if (piece[copies] * bulk < piece[bulk] * copies) bulk = copies;
         }
-        bulkCost = piece[bulk];
-    }
-
-    // Stream bits for all of an index's runs.
-    uint64_t streamBits(const IndexRuns& runs) const {
-        uint64_t bits = runs.bulkPieces[bulk] * bulkCost;
-        for (uint32_t r = 1; r <= longest_; ++r) bits += (runs.shortRuns[r] + runs.remainders[bulk][r]) * cost[r];
-        return bits;
+        return bulk;
     }
 
     // Calls piece(copies, times) for the pieces of a run of `length`.
@@ -137,19 +139,30 @@ struct IndexSplit {
     std::array<uint32_t, EXACT + 1> cost{};
     std::array<uint8_t, EXACT + 1> first{};
     uint32_t bulk = 8;
-    uint32_t bulkCost = 0;
-
-private:
-    uint32_t longest_;
 };
 
-// Stream and table bits of one index.
+// Stream and table bits of one index: the same split as IndexSplit, costs only, and the
+// table only as far as the index's longest run.
 uint64_t indexBits(const IndexRuns& runs, const IndexLengths& lengths) {
     uint64_t table = 0;
     for (const uint8_t length : lengths) table += length != 0 ? CODE_BITS : 0;
     if (table != 0) table += INDEX_BITS;
     if (!runs.any) return table;
-    return table + IndexSplit(lengths, runs.longest).streamBits(runs);
+    const std::array<uint32_t, 9> piece = IndexSplit::pieceBits(lengths);
+    const uint32_t bulk = IndexSplit::bulkSize(piece);
+    // cost[8 + r]: bits of a run of r; the 8 entries before stand for "no such run".
+    std::array<uint32_t, EXACT + 9> cost;
+    std::fill_n(cost.begin(), 8, std::numeric_limits<uint32_t>::max() / 2);
+    cost[8] = 0;
+    const auto& left = runs.runsLeft[bulk];
+    uint64_t bits = runs.bulkPieces[bulk] * piece[bulk];
+    for (uint32_t r = 1; r <= runs.longest; ++r) {
+        uint32_t best = piece[1] + cost[8 + r - 1];
+        for (unsigned copies = 2; copies <= 8; ++copies) best = std::min(best, piece[copies] + cost[8 + r - copies]);
+        cost[8 + r] = best;
+        bits += left[r] * best;
+    }
+    return table + bits;
 }
 
 unsigned indexSlots(const IndexLengths& lengths) {
@@ -176,7 +189,7 @@ Counts symbolCounts(const Runs& runs, const Lengths& lengths) {
         IndexCounts& out = counts[index];
         out[split.bulk - 1] += r.bulkPieces[split.bulk];
         for (uint32_t length = 1; length <= EXACT; ++length) {
-            const uint64_t times = r.shortRuns[length] + r.remainders[split.bulk][length];
+            const uint64_t times = r.runsLeft[split.bulk][length];
             if (times == 0) continue;
             split.pieces(length, [&](unsigned copies, uint64_t n) { out[copies - 1] += n * times; });
         }
@@ -256,30 +269,82 @@ Lengths fitLengths(const Counts& counts) {
 }
 
 // One step of the neighbourhood search: for every index, every change of one or two of
-// its lengths, each index's change kept only when it is the cheapest for the lookup
-// values it leaves the index; then the combination over all indices with the fewest bits
-// that fits the 252 values. Returns false when no combination beats the current lengths.
-bool improveTogether(const Runs& runs, Lengths& lengths, uint64_t& bits) {
-    constexpr uint64_t NONE = std::numeric_limits<uint64_t>::max();
-    constexpr size_t WIDTH = CODE_SLOTS + 1;
-    // options[index][slots]: the cheapest lengths of the index found using that many values.
-    std::vector<std::array<uint64_t, WIDTH>> optionBits(16);
-    std::vector<std::array<IndexLengths, WIDTH>> options(16);
-    for (unsigned index = 0; index < 16; ++index) {
-        optionBits[index].fill(NONE);
-        const IndexLengths current = lengths[index];
+// its lengths, of which each index keeps the cheapest for each number of lookup values it
+// takes; then the combination over all indices with the fewest bits that fits the 252
+// values, by a knapsack. An index's options depend only on its own lengths, so they are
+// kept until those change.
+class Neighbourhood {
+public:
+    explicit Neighbourhood(const Runs& runs) : runs_(runs), indices_(16) {}
+
+    // Moves to the best combination; false when none beats the current lengths.
+    bool improve(Lengths& lengths, uint64_t& bits) {
+        constexpr uint64_t NONE = std::numeric_limits<uint64_t>::max();
+        constexpr size_t WIDTH = CODE_SLOTS + 1;
+        for (unsigned index = 0; index < 16; ++index) {
+            if (!indices_[index].valid || indices_[index].around != lengths[index]) findOptions(index, lengths[index]);
+        }
+        // best[index][used]: fewest bits of the indices before `index` with `used` values.
+        std::vector<std::array<uint64_t, WIDTH>> best(17);
+        std::vector<std::array<uint16_t, WIDTH>> pick(17);
+        best[0].fill(NONE);
+        best[0][0] = 0;
+        for (unsigned index = 0; index < 16; ++index) {
+            best[index + 1].fill(NONE);
+            const std::vector<Option>& options = indices_[index].options;
+            for (unsigned used = 0; used < WIDTH; ++used) {
+                if (best[index][used] == NONE) continue;
+                for (uint16_t k = 0; k < options.size(); ++k) {
+                    const unsigned next = used + options[k].slots;
+                    if (next >= WIDTH) break;  // options are in order of slots
+                    const uint64_t total = best[index][used] + options[k].bits;
+                    if (total < best[index + 1][next]) {
+                        best[index + 1][next] = total;
+                        pick[index + 1][next] = k;
+                    }
+                }
+            }
+        }
+        unsigned used = 0;
+        for (unsigned u = 1; u < WIDTH; ++u) {
+            if (best[16][u] < best[16][used]) used = u;
+        }
+        if (best[16][used] >= bits) return false;
+        bits = best[16][used];
+        for (unsigned index = 16; index-- > 0;) {
+            const Option& option = indices_[index].options[pick[index + 1][used]];
+            lengths[index] = option.lengths;
+            used -= option.slots;
+        }
+        return true;
+    }
+
+private:
+    struct Option {
+        uint16_t slots;
+        uint64_t bits;
+        IndexLengths lengths;
+    };
+    struct IndexOptions {
+        bool valid = false;
+        IndexLengths around{};
+        std::vector<Option> options;  // one per number of values taken, in that order
+    };
+
+    void findOptions(unsigned index, const IndexLengths& current) {
+        constexpr uint64_t NONE = std::numeric_limits<uint64_t>::max();
+        std::array<Option, CODE_SLOTS + 1> cheapest;
+        for (Option& option : cheapest) option.bits = NONE;
+        const IndexRuns& runs = runs_[index];
         const auto consider = [&](const IndexLengths& candidate) {
             const unsigned slots = indexSlots(candidate);
             if (slots > CODE_SLOTS) return;
-            const uint64_t b = indexBits(runs[index], candidate);
-            if (b < optionBits[index][slots]) {
-                optionBits[index][slots] = b;
-                options[index][slots] = candidate;
-            }
+            const uint64_t b = indexBits(runs, candidate);
+            if (b < cheapest[slots].bits) cheapest[slots] = Option{static_cast<uint16_t>(slots), b, candidate};
         };
         consider(current);
-        if (!runs[index].any) continue;  // codes for an index with no pixels never pay
-        const unsigned pieces = std::min(8u, runs[index].longest);
+        // Codes for an index with no pixels never pay, nor pieces longer than its runs.
+        const unsigned pieces = runs.any ? std::min(8u, runs.longest) : 0;
         for (unsigned a = 0; a < pieces; ++a) {
             for (uint8_t la = 0; la <= 8; ++la) {
                 if (la == current[a]) continue;
@@ -296,39 +361,18 @@ bool improveTogether(const Runs& runs, Lengths& lengths, uint64_t& bits) {
                 }
             }
         }
-    }
-    // Knapsack over the indices: best[used] after each index.
-    std::vector<std::array<uint64_t, WIDTH>> best(17);
-    std::vector<std::array<uint16_t, WIDTH>> pick(17);
-    best[0].fill(NONE);
-    best[0][0] = 0;
-    for (unsigned index = 0; index < 16; ++index) {
-        best[index + 1].fill(NONE);
-        for (unsigned used = 0; used < WIDTH; ++used) {
-            if (best[index][used] == NONE) continue;
-            for (unsigned slots = 0; used + slots < WIDTH; ++slots) {
-                if (optionBits[index][slots] == NONE) continue;
-                const uint64_t total = best[index][used] + optionBits[index][slots];
-                if (total < best[index + 1][used + slots]) {
-                    best[index + 1][used + slots] = total;
-                    pick[index + 1][used + slots] = static_cast<uint16_t>(slots);
-                }
-            }
+        IndexOptions& kept = indices_[index];
+        kept.valid = true;
+        kept.around = current;
+        kept.options.clear();
+        for (const Option& option : cheapest) {
+            if (option.bits != NONE) kept.options.push_back(option);
         }
     }
-    unsigned used = 0;
-    for (unsigned u = 1; u < WIDTH; ++u) {
-        if (best[16][u] < best[16][used]) used = u;
-    }
-    if (best[16][used] >= bits) return false;
-    bits = best[16][used];
-    for (unsigned index = 16; index-- > 0;) {
-        const unsigned slots = pick[index + 1][used];
-        lengths[index] = options[index][slots];
-        used -= slots;
-    }
-    return true;
-}
+
+    const Runs& runs_;
+    std::vector<IndexOptions> indices_;
+};
 
 Lengths searchLengths(const Runs& runs) {
     // Start from runs cut greedily into pieces of 8 and less.
@@ -337,14 +381,17 @@ Lengths searchLengths(const Runs& runs) {
         const IndexRuns& r = runs[index];
         greedy[index][7] += r.bulkPieces[8];
         for (uint32_t length = 1; length <= EXACT; ++length) {
-            const uint64_t times = r.shortRuns[length] + r.remainders[8][length];
+            const uint64_t times = r.runsLeft[8][length];
             greedy[index][7] += times * (length / 8);
             if (length % 8 != 0) greedy[index][length % 8 - 1] += times;
         }
     }
     Lengths lengths = fitLengths(greedy);
     uint64_t bits = totalBits(runs, lengths);
-    for (;;) {
+    Neighbourhood neighbourhood(runs);
+    // Every round saves bits, so the search ends; the cap only bounds the time it may take
+    // (a handful of rounds is usual).
+    for (int round = 0; round < MAX_ROUNDS; ++round) {
         const Lengths fitted = fitLengths(symbolCounts(runs, lengths));
         const uint64_t fittedBits = totalBits(runs, fitted);
         if (fittedBits < bits) {
@@ -352,7 +399,7 @@ Lengths searchLengths(const Runs& runs) {
             bits = fittedBits;
             continue;
         }
-        if (!improveTogether(runs, lengths, bits)) break;
+        if (!neighbourhood.improve(lengths, bits)) break;
     }
     return lengths;
 }

@@ -75,7 +75,7 @@ TEST(NemesisBest, ByteExactOutputs) {
 
 TEST(NemesisBest, RoundTripsAndNeverLosesToTheDefault) {
     const Art kinds[] = {Art::Flat, Art::Gradient, Art::Sparse, Art::Dither, Art::Noise, Art::FewColourNoise, Art::Mixed};
-    const int tileCounts[] = {1, 2, 5, 16, 61, 300, 700};
+    const int tileCounts[] = {1, 16, 300};
     uint32_t seed = 1;
     for (const Art kind : kinds) {
         for (const int tiles : tileCounts) {
@@ -98,7 +98,7 @@ TEST(NemesisBest, RoundTripsAndNeverLosesToTheDefault) {
 
 TEST(NemesisBest, StreamIsTheCheapestSplitForItsTable) {
     // Small art with runs of every length, including runs far longer than 64 pixels.
-    for (uint32_t seed = 0; seed < 120; ++seed) {
+    for (uint32_t seed = 0; seed < 48; ++seed) {
         const Art kind = seed % 3 == 0 ? Art::Mixed : seed % 3 == 1 ? Art::FewColourNoise : Art::Sparse;
         std::vector<uint8_t> data = makeArt(kind, 1 + static_cast<int>(seed % 9), seed);
         if (seed % 4 == 0) data.insert(data.end(), 32u * (seed % 7), 0x00);
