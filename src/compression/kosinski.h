@@ -33,8 +33,8 @@ inline constexpr size_t KOSINSKI_MODULED_MAX_SIZE = 0xFFFF;
 
 // Decompresses the stream that starts at `offset`. Refuses data that ends early, a copy
 // that reaches before the start of the output, and output beyond maxOutput bytes. When
-// `consumed` is given it receives the stream's length in bytes from `offset` to the byte
-// that ends it.
+// `consumed` is given, a success stores there the stream's length in bytes, from `offset`
+// to the byte that ends it.
 Result<std::vector<uint8_t>> kosinskiDecompress(std::span<const uint8_t> data, size_t offset = 0,
                                                 size_t maxOutput = KOSINSKI_MAX_OUTPUT,
                                                 size_t* consumed = nullptr);
