@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <span>
 #include <vector>
 
-#include "common/file_io.h"
 #include "compression/kosinski.h"
 #include "compression/nemesis.h"
 #include "compression/nemesis_best.h"
@@ -99,6 +100,11 @@ void BM_NemesisCompressBest(benchmark::State& state) {
 }
 BENCHMARK(BM_NemesisCompressBest)->Unit(benchmark::kMillisecond);
 
+std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 // Each NAME in a samples subfolder with NAME.decompressed beside it.
 std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> samples(const char* folder, const char* extension) {
     std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> found;
@@ -107,9 +113,9 @@ std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> samples(const
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(root) / folder, ec)) {
         if (entry.path().extension() != extension) continue;
-        auto compressed = readWholeFile(entry.path().string());
-        auto decompressed = readWholeFile(entry.path().string() + ".decompressed");
-        if (compressed && decompressed) found.emplace_back(std::move(*compressed), std::move(*decompressed));
+        std::vector<uint8_t> compressed = readBytes(entry.path());
+        std::vector<uint8_t> decompressed = readBytes(entry.path().string() + ".decompressed");
+        if (!compressed.empty() && !decompressed.empty()) found.emplace_back(std::move(compressed), std::move(decompressed));
     }
     return found;
 }

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 
-#include "common/file_io.h"
 #include "compression/kosinski.h"
 #include "compression/nemesis.h"
 #include "compression/nemesis_best.h"
@@ -21,6 +23,12 @@ namespace fs = std::filesystem;
 fs::path samplesFolder() {
     if (const char* env = std::getenv("SPRITEFOLD_SAMPLES")) return env;
     return SPRITEFOLD_SAMPLES;
+}
+
+std::optional<std::vector<uint8_t>> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // The compressed files of a folder with the given extensions, sorted, each with its
@@ -37,8 +45,8 @@ std::vector<Sample> samples(const fs::path& folder, std::initializer_list<std::s
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const fs::path& path = entry.path();
         if (std::find(extensions.begin(), extensions.end(), path.extension().string()) == extensions.end()) continue;
-        const auto compressed = readWholeFile(path.string());
-        const auto decompressed = readWholeFile(path.string() + ".decompressed");
+        const auto compressed = readBytes(path);
+        const auto decompressed = readBytes(path.string() + ".decompressed");
         if (compressed && decompressed) found.push_back({path.filename().string(), *compressed, *decompressed});
     }
     std::sort(found.begin(), found.end(), [](const Sample& a, const Sample& b) { return a.name < b.name; });
