@@ -3,7 +3,8 @@
 from small inputs made here. Run from anywhere: python3 fuzz/make_corpus.py
 
 The formats are written by the short encoders below (GIF LZW, BMP, PNG with Python's zlib,
-S1/S2/S3 mappings, Nemesis with a fixed code table), independently of the program's own writers.
+S1/S2/S3 mappings, Nemesis with a fixed code table, greedy Kosinski), independently of the
+program's own writers.
 """
 import os
 import shutil
@@ -290,6 +291,80 @@ def nemesis_corpus():
     put('nemesis_roundtrip', 'one_colour_runs.tlp', b'\x11' * 32 + b'\xff' * 32 + b'\x1f' * 32)
 
 
+# ---------------------------------------------------------------- Kosinski
+
+def kosinski(data):
+    """Greedy Kosinski: the longest earlier match at each position, else a literal. A new
+    descriptor field is placed as soon as the current one has used its 16 bits."""
+    out = bytearray(2)
+    field = {'at': 0, 'value': 0, 'used': 0}
+
+    def bit(b):
+        field['value'] |= b << field['used']
+        field['used'] += 1
+        if field['used'] == 16:
+            out[field['at']:field['at'] + 2] = struct.pack('<H', field['value'])
+            field.update(at=len(out), value=0, used=0)
+            out.extend(b'\0\0')
+
+    i = 0
+    while i < len(data):
+        length, distance = 0, 0
+        for d in range(1, min(i, 8192) + 1):
+            n = 0
+            while i + n < len(data) and n < 256 and data[i + n] == data[i + n - d]:
+                n += 1
+            if n > length:
+                length, distance = n, d
+        if 2 <= length <= 5 and distance <= 256:
+            bit(0); bit(0); bit((length - 2) >> 1); bit((length - 2) & 1)
+            out.append(256 - distance)
+        elif length >= 3:
+            value = 0x2000 - distance
+            bit(0); bit(1)
+            out.append(value & 0xFF)
+            if length <= 9:
+                out.append(((value >> 5) & 0xF8) | (length - 2))
+            else:
+                out += bytes([(value >> 5) & 0xF8, length - 1])
+        else:
+            length = 1
+            bit(1)
+            out.append(data[i])
+        i += length
+    bit(0); bit(1)
+    out += b'\x00\xf0\x00'
+    out[field['at']:field['at'] + 2] = struct.pack('<H', field['value'])
+    return bytes(out)
+
+
+def kosinski_moduled(data):
+    """Size word, then 4096-byte modules, each after the first on a 16-byte boundary."""
+    out = bytearray(struct.pack('>H', len(data)))
+    for start in range(0, max(len(data), 1), 4096):
+        while (len(out) - 2) % 16:
+            out.append(0)
+        out += kosinski(data[start:start + 4096])
+    return bytes(out + b'\0' * (len(out) % 2))
+
+
+def kosinski_corpus():
+    tiles = sample_tiles()
+    text = b'the kosinski stream repeats the kosinski stream' * 3
+    # Byte 0: bit 7 moduled, bit 6 offset in bits 0-3, bits 4-5 output limit (0: 1 MiB).
+    put('kosinski_decode', 'tiles.kos', b'\0' + kosinski(tiles['e2e_tiles']))
+    put('kosinski_decode', 'gradient.kos', b'\0' + kosinski(tiles['gradient']))
+    put('kosinski_decode', 'text_at_offset_5.kos', b'\x45' + b'\x12\x34\x56\x78\x9a' + kosinski(text))
+    put('kosinski_decode', 'blank_limit_256.kos', b'\x20' + kosinski(bytes(1000)))
+    put('kosinski_decode', 'truncated.kos', b'\0' + kosinski(tiles['stripes'])[:-4])
+    put('kosinski_decode', 'two_modules.kosm', b'\x80' + kosinski_moduled(tiles['e2e_tiles'] * 10))
+    put('kosinski_decode', 'one_module.kosm', b'\x80' + kosinski_moduled(text))
+    for name in ('e2e_tiles', 'gradient', 'stripes', 'blank'):
+        put('kosinski_roundtrip', name + '.bin', tiles[name])
+    put('kosinski_roundtrip', 'text.bin', text)
+    put('kosinski_roundtrip', 'partial_tile.bin', bytes(range(45)))
+
+
 # ---------------------------------------------------------------- palette files
 
 def palette_corpus():
@@ -368,6 +443,7 @@ def main():
     png_corpus()
     mappings_corpus()
     nemesis_corpus()
+    kosinski_corpus()
     palette_corpus()
     console_corpus()
 
