@@ -35,7 +35,7 @@ struct BenchEditor {
 
         // 128 fragments of 4 x 4 tiles spread over the canvas, with every flip and line.
         editor->console->enterLine("create_mappings_s3");
-        MappingFrame& frame = editor->mappings->frames[0];
+        MappingFrame& frame = editor->mappings().frames[0];
         frame.fragmentCount = MAX_FRAGMENTS;
         for (int i = 0; i < MAX_FRAGMENTS; ++i) {
             MappingFragment& fragment = frame.fragments[static_cast<size_t>(i)];
@@ -45,7 +45,7 @@ struct BenchEditor {
             fragment.pattern = static_cast<uint16_t>((i * 16) | ((i & 3) << 11) | ((i & 3) << 13) | ((i & 1) << 15));
             fragment.imageLink = IMAGE_LINK_BANK;
         }
-        editor->mappings->currentFragment = MAX_FRAGMENTS - 1;
+        editor->mappings().currentFragment = MAX_FRAGMENTS - 1;
         editor->view.editMode = true;  // grid, aim mark, palette map and status are on from the start
 
         // The selection outline shows: run time x 4 has an odd whole part.

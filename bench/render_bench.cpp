@@ -9,7 +9,7 @@
 #include <random>
 
 #include "imagefiles/resources.h"
-#include "video/sprite_renderer.h"
+#include "render/sprite_renderer.h"
 
 namespace {
 

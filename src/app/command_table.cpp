@@ -1,4 +1,6 @@
-// The program's command table: the 35 console commands, in the order they are registered.
+// The program's command table, in the order the commands are registered. Commands added
+// since the first 35 come first, so that Tab completion (which prefers the most recently
+// registered name) gives for every old prefix what it always gave.
 
 #include "app/mapping_editor.h"
 #include "console/console_commands.h"
@@ -13,10 +15,14 @@ void MappingEditor::registerCommands() {
     if (!console) return;
     Console& c = *console;
     DisplayFrame& display = *displayFrame();
-    SpriteMappings& m = *mappings;
+    MappingsDocument& m = *document;
     using Args = CommandArgs;
     using Out = Console;
 
+    c.registerCommand("undo", [&m](Args&, Out& o) { undoCommand(m, o); });
+    c.registerCommand("redo", [&m](Args&, Out& o) { redoCommand(m, o); });
+
+    // The original 35.
     c.registerCommand("clear_palette", [&display](Args&, Out&) { clearPaletteCommand(display); });
     c.registerCommand("clear", clearCommand);
     c.registerCommand("screenshot", [this, &display](Args& a, Out& o) {

@@ -29,6 +29,7 @@ public:
     int present(const DisplayFrame& frame, bool doubleSize) override;
     void restoreSurfaces() override { ++restores; }
     void messageBox(const char* text, const char* caption) override;
+    void setCaption(const char* text) override { caption = text; }
 
     bool pollMessage(Message& message) override;
     void waitMessage(Message& message) override;
@@ -59,4 +60,5 @@ public:
     int acquires = 0;
     std::vector<uint64_t> presentTimes;  // counter value at each present
     std::vector<std::pair<std::string, std::string>> messageBoxes;
+    std::string caption;  // the last caption set after the window was made
 };

@@ -4,11 +4,13 @@
 
 #include "console/console_commands.h"
 #include "editor/overlays.h"
+#include "mappings/mapping_commands.h"
 #include "patterns/palette_commands.h"
-#include "video/sprite_renderer.h"
+#include "render/sprite_renderer.h"
 
 MappingEditor::MappingEditor(Platform& platform) : Vdp2dApp(platform) {
-    caption = "Spritefold 3 Cobalt Edition";
+    caption = EDITOR_CAPTION;
+    shownCaption_ = caption;
     // Typed characters go to the console; the toggle key shows or hides it at any time.
     characterCallback = [this](int code) {
         if (console) console->typeKey(code);
@@ -22,7 +24,7 @@ int MappingEditor::handleMessage(const Message& message) {
         if (state == EditorState::Editing && view.editMode) {
             if (console) console->print(EDIT_MODE_QUIT_REFUSAL);
         } else {
-            requestQuit();
+            quitOrWarn();
         }
         return 0;
     }
@@ -30,6 +32,38 @@ int MappingEditor::handleMessage(const Message& message) {
 }
 
 void MappingEditor::requestQuit() { postQuitMessage(0); }
+
+void MappingEditor::quitOrWarn() {
+    // Batch runs never ask; in the window a second Escape with nothing changed between quits.
+    if (composeOnDemand || !document || !document->modified() ||
+        (quitWarnedAt_ && *quitWarnedAt_ == document->revision())) {
+        requestQuit();
+        return;
+    }
+    quitWarnedAt_ = document->revision();
+    if (console) console->print(UNSAVED_QUIT_WARNING);
+}
+
+void MappingEditor::undoOrRedo(HistoryRequest request) {
+    if (!console || request == HistoryRequest::None) return;
+    if (request == HistoryRequest::Undo) {
+        undoCommand(*document, *console);
+    } else {
+        redoCommand(*document, *console);
+    }
+}
+
+void MappingEditor::updateCaption() {
+    std::string wanted = EDITOR_CAPTION;
+    if (document && document->mappings().loaded()) {
+        wanted += " - " + (document->fileName().empty() ? std::string("untitled") : document->fileName());
+        if (document->modified()) wanted += "*";
+    }
+    if (wanted == shownCaption_) return;
+    shownCaption_ = wanted;
+    caption = wanted;
+    platform().setCaption(wanted.c_str());
+}
 
 int MappingEditor::update() {
     if (!titlePlaced_) {
@@ -51,20 +85,21 @@ int MappingEditor::update() {
         editingFrame();
         break;
     }
+    updateCaption();
     endKeyboardFrame();
     return 0;
 }
 
 void MappingEditor::titleFrame() {
     DisplayFrame& display = *displayFrame();
-    display.setColor(252, 23, 36, 62);
-    display.clearFrame(252);
+    display.setColor(COLOR_BACKGROUND, 23, 36, 62);
+    display.clearFrame(COLOR_BACKGROUND);
     if (res.titlePicture) blit(*res.titlePicture, display.image, titleX_, titleY_, 0, 0, -1, -1, KEY_FROM_SOURCE, NO_FILL);
     if (const Font* font = res.font.get()) {
         char version[32];
         std::snprintf(version, sizeof version, "version %d.%02d", VERSION_MAJOR, VERSION_MINOR);
-        font->drawText(display.image, 112, 204, version, 46);
-        font->drawText(display.image, 72, 24, "press space to begin...", 245);
+        font->drawText(display.image, 112, 204, version, COLOR_TITLE_VERSION);
+        font->drawText(display.image, 72, 24, "press space to begin...", COLOR_TITLE_TEXT);
     }
     if (keyPhase(DIK::SPACE) == KeyPhase::Pressed) leaveTitle();
     if (keyPhase(DIK::ESCAPE) == KeyPhase::Pressed) requestQuit();
@@ -74,9 +109,9 @@ void MappingEditor::leaveTitle() {
     DisplayFrame& display = *displayFrame();
     state = EditorState::Starting;
     decodeGrid(res, display);
-    display.setColor(64, 120, 180, 190);
-    display.setColor(252, 0, 52, 76);
-    display.clearFrame(252);
+    display.setColor(COLOR_PALETTE_MAP, 120, 180, 190);
+    display.setColor(COLOR_BACKGROUND, 0, 52, 76);
+    display.clearFrame(COLOR_BACKGROUND);
     console = std::make_unique<Console>(res.font.get(), &display.image);
 }
 
@@ -95,7 +130,8 @@ void MappingEditor::resetSession() {
     enterEditor(false);
     DisplayFrame& display = *displayFrame();
     display.palette = startPalette_;
-    mappings = std::make_unique<SpriteMappings>();
+    document = std::make_unique<MappingsDocument>();
+    quitWarnedAt_.reset();
     view = ViewSettings{};
     keys = EditingKeys{};
     res.bank.tileCount = 0;
@@ -116,18 +152,22 @@ void MappingEditor::enterEditor(bool printGreeting) {
 void MappingEditor::editingFrame() {
     DisplayFrame& display = *displayFrame();
     IndexedImage& canvas = res.canvas;
-    canvas.fill(252);
+    canvas.fill(COLOR_BACKGROUND);
     drawOverlays(canvas, view,
                  OverlayImages{res.grid.get(), res.aimMark.get(), res.paletteMap.get(), res.paletteMarker.get()});
     const RenderSettings settings{view.originX, view.originY, view.paletteLineOffset};
-    drawMappingFrame(*mappings, res.bank, mappings->currentFrame, canvas, 0, 0, settings);
+    drawMappingFrame(mappings(), res.bank, mappings().currentFrame, canvas, 0, 0, settings);
 
     const bool consoleHidden = !console || !console->shown();
     if (consoleHidden) {
         const KeyInput input{keyState, previousKeyState};
-        if (!mappings->loaded()) drawTilePreview(canvas, res.bank, view.paletteLineOffset);
-        if (view.editMode) keys.editFragment(*mappings, view, input, canvas, res.font.get(), runTime());
-        keys.selectLineAndFrame(*mappings, view, input);
+        if (!mappings().loaded()) drawTilePreview(canvas, res.bank, view.paletteLineOffset);
+        if (view.editMode) {
+            undoOrRedo(keys.historyKeys(input));
+            const EditingDisplay shown = keys.editFragment(*document, view, input, runTime());
+            drawEditingDisplay(canvas, res.font.get(), view, shown);
+        }
+        keys.selectLineAndFrame(*document, view, input);
     }
 
     blit(canvas, display.image, 0, 0, 0, 0, -1, -1, KEY_NONE, NO_FILL);
@@ -135,7 +175,7 @@ void MappingEditor::editingFrame() {
 
     if (keyPhase(DIK::ESCAPE) == KeyPhase::Pressed) {
         if (!view.editMode) {
-            requestQuit();
+            quitOrWarn();
         } else if (console) {
             console->print(EDIT_MODE_QUIT_REFUSAL);
         }
@@ -153,13 +193,13 @@ void MappingEditor::composeEditingFrame(bool consoleVisible) {
 
 void MappingEditor::loadResources() {
     ::loadResources(res, *displayFrame());
-    mappings = std::make_unique<SpriteMappings>();
+    document = std::make_unique<MappingsDocument>();
 }
 
 void MappingEditor::releaseResources() {
     // Mappings first (with any images their fragments own), then the pictures; the
     // console goes before the font it draws with.
-    mappings.reset();
+    document.reset();
     console.reset();
     ::releaseResources(res);
 }

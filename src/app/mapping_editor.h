@@ -3,6 +3,8 @@
 // the title screen, the one-time preparation of the editor, then the editor itself.
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/vdp2d_app.h"
@@ -10,7 +12,7 @@
 #include "editor/editing_keys.h"
 #include "editor/view_settings.h"
 #include "imagefiles/resources.h"
-#include "mappings/sprite_mappings.h"
+#include "mappings/mappings_document.h"
 
 enum class EditorState { Title, Starting, Editing };
 
@@ -23,6 +25,8 @@ inline constexpr const char* EDITOR_GREETING =
     "the \"escape\" key exits the program!\n\nwelcome to spritefold!\n\n";
 
 inline constexpr const char* EDIT_MODE_QUIT_REFUSAL = "you cannot quit when being in\nedit mode!\n\n";
+inline constexpr const char* UNSAVED_QUIT_WARNING = "unsaved changes! press escape again to quit\nwithout saving.\n\n";
+inline constexpr const char* EDITOR_CAPTION = "Spritefold 3 Cobalt Edition";
 
 class MappingEditor : public Vdp2dApp {
 public:
@@ -30,7 +34,8 @@ public:
     ~MappingEditor() override;
 
     int update() override;
-    // A close request from the window manager acts as Escape: refused while in edit mode.
+    // A close request from the window manager acts as Escape: refused while in edit mode,
+    // and with unsaved changes only the second request quits.
     int handleMessage(const Message& message) override;
 
     // The resource start-up: font, built-in images, canvas, tile store, mappings storage.
@@ -53,7 +58,8 @@ public:
     EditorState state = EditorState::Title;
     ViewSettings view;
     EditingKeys keys;
-    std::unique_ptr<SpriteMappings> mappings;
+    std::unique_ptr<MappingsDocument> document;
+    const SpriteMappings& mappings() const { return document->mappings(); }
     std::unique_ptr<Console> console;
     EditorResources res;  // font, built-in pictures, canvas, pattern bank
 
@@ -64,8 +70,14 @@ private:
     void editingFrame();
     void registerCommands();
     void requestQuit();
+    // Escape or the close button: quits, or first warns about unsaved changes.
+    void quitOrWarn();
+    void undoOrRedo(HistoryRequest request);
+    void updateCaption();
 
     Palette startPalette_{};  // the palette as the Starting frame left it
+    std::optional<uint64_t> quitWarnedAt_;  // document revision when unsaved changes were pointed out
+    std::string shownCaption_;
     bool titlePlaced_ = false;
     int32_t titleX_ = 0;
     int32_t titleY_ = 0;

@@ -50,6 +50,8 @@ public:
     virtual int present(const DisplayFrame& frame, bool doubleSize) = 0;
     virtual void restoreSurfaces() = 0;
     virtual void messageBox(const char* text, const char* caption) = 0;
+    // Shows a new window caption (the file name and a mark for unsaved changes).
+    virtual void setCaption(const char* caption) { (void)caption; }
 
     // Messages: take one without waiting (false when none), or wait for one.
     virtual bool pollMessage(Message& message) = 0;

@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "video/display_frame.h"
 #include "video/font.h"
 #include "video/indexed_image.h"
 
 namespace {
 
 constexpr int32_t CELL = 8;
-constexpr int OUTPUT_COLOUR = 254;
-constexpr int COMMAND_LINE_COLOUR = 255;
 
 void drawRow(const Font& font, IndexedImage& screen, int32_t y, const char* text, int colour) {
     for (int32_t i = 0; i < CONSOLE_COLUMNS; ++i) {
@@ -64,11 +63,11 @@ void Console::drawOutput(int32_t h) {
     const int32_t rows = h >= 16 ? (h - 16) / CELL : 0;
     const int32_t top = h - CELL * rows - 16;
     for (int32_t row = 0; row < rows; ++row) {
-        drawRow(*font_, *screen_, top + CELL * row, outputRow(row, rows).data(), OUTPUT_COLOUR);
+        drawRow(*font_, *screen_, top + CELL * row, outputRow(row, rows).data(), COLOR_CONSOLE_OUTPUT);
     }
 }
 
 void Console::drawCommandLine(double runTime) {
     const auto row = commandLineRow(caretVisible(runTime));
-    drawRow(*font_, *screen_, height_ - 16, row.data(), COMMAND_LINE_COLOUR);
+    drawRow(*font_, *screen_, height_ - 16, row.data(), COLOR_CONSOLE_LINE);
 }

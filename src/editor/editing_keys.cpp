@@ -5,10 +5,10 @@
 
 #include "editor/status_display.h"
 #include "editor/view_settings.h"
-#include "mappings/sprite_mappings.h"
+#include "mappings/mappings_document.h"
+#include "video/display_frame.h"
 #include "video/font.h"
 #include "video/indexed_image.h"
-#include "video/sprite_renderer.h"
 
 namespace {
 
@@ -20,6 +20,13 @@ constexpr TileStep kTileSteps[] = {
     {DIK::K4, DIK::R, 1}, {DIK::K5, DIK::T, 16}, {DIK::K6, DIK::Y, 32},
     {DIK::K7, DIK::U, 64}, {DIK::K8, DIK::I, 128}, {DIK::K9, DIK::O, 256},
 };
+
+// Every key that edits the selected fragment or selects another: a press of any of them
+// starts a new undo step, their repeats continue it.
+constexpr int kEditingKeys[] = {DIK::D,  DIK::C,  DIK::F,  DIK::V,  DIK::Q,  DIK::W,    DIK::G,     DIK::B,
+                                DIK::K4, DIK::K5, DIK::K6, DIK::K7, DIK::K8, DIK::K9,   DIK::R,     DIK::T,
+                                DIK::Y,  DIK::U,  DIK::I,  DIK::O,  DIK::E,  DIK::LEFT, DIK::RIGHT, DIK::UP,
+                                DIK::DOWN};
 
 }  // namespace
 
@@ -42,116 +49,153 @@ bool EditingKeys::keyRepeat(const KeyInput& keys, int code) {
     return false;
 }
 
-void EditingKeys::editFragment(SpriteMappings& mappings, const ViewSettings& view, const KeyInput& keys,
-                               IndexedImage& canvas, const Font* font, double runTime) {
-    if (mappings.currentFrame < 0 || mappings.currentFrame >= MAX_FRAMES) return;
-    MappingFrame& frame = mappings.frames[static_cast<size_t>(mappings.currentFrame)];
-    if (!frame.inUse()) return;
+HistoryRequest EditingKeys::historyKeys(const KeyInput& keys) const {
+    if (!keys.ctrlDown()) return HistoryRequest::None;
+    if (keys.pressed(DIK::Z)) return keys.shiftDown() ? HistoryRequest::Redo : HistoryRequest::Undo;
+    if (keys.pressed(DIK::Y)) return HistoryRequest::Redo;
+    return HistoryRequest::None;
+}
+
+EditingDisplay EditingKeys::editFragment(MappingsDocument& document, const ViewSettings& view, const KeyInput& keys,
+                                         double runTime) {
+    EditingDisplay display;
+    const SpriteMappings& mappings = document.mappings();
+    const int32_t frameIndex = mappings.currentFrame;
+    if (frameIndex < 0 || frameIndex >= MAX_FRAMES) return display;
+    const MappingFrame& frame = mappings.frames[static_cast<size_t>(frameIndex)];
+    if (!frame.inUse()) return display;
+    // Ctrl turns the letters and digits into shortcuts: they are read (their repeat state
+    // stays right) but do not edit.
+    const bool letters = !keys.ctrlDown();
 
     if (frame.disabled) {
-        if (font != nullptr) {
-            char text[64];
-            std::snprintf(text, sizeof text, "frame %d disabled! press 'm' to enable.", mappings.currentFrame);
-            font->drawText(canvas, 10, 112, text, 246);
-        }
-        if (keys.pressed(DIK::M)) frame.disabled = 0;
-        return;
+        display.disabledFrame = frameIndex;
+        if (letters && keys.pressed(DIK::M)) document.setDisabled(frameIndex, false);
+        return display;
     }
 
-    if (keys.pressed(DIK::M)) frame.disabled = 1;
+    if (letters && keys.pressed(DIK::M)) document.setDisabled(frameIndex, true);
+    for (int code : kEditingKeys) {
+        if (keys.pressed(code)) {
+            ++burst_;
+            break;
+        }
+    }
 
     // Fragment selection; a selection past the frame's fragments comes back with C.
+    int32_t selection = mappings.currentFragment;
     if (keyRepeat(keys, DIK::D)) {
-        mappings.currentFragment = std::max(mappings.currentFragment - 1, 0);
+        if (letters) selection = std::max(selection - 1, 0);
     } else if (keyRepeat(keys, DIK::C)) {
-        mappings.currentFragment = std::min(mappings.currentFragment + 1, frame.fragmentCount - 1);
+        if (letters) selection = std::min(selection + 1, frame.fragmentCount - 1);
     }
-    const int32_t selected = std::clamp(mappings.currentFragment, 0, MAX_FRAGMENTS - 1);
-    MappingFragment& fragment = frame.fragments[static_cast<size_t>(selected)];
+    if (selection != mappings.currentFragment) document.select(frameIndex, selection);
+    const int32_t selected = std::clamp(selection, 0, MAX_FRAGMENTS - 1);
+    const MappingFragment& fragment = frame.fragments[static_cast<size_t>(selected)];
+    FragmentFields fields = fragment.fields();
 
     if (keyRepeat(keys, DIK::F)) {
-        fragment.shape = static_cast<uint8_t>(std::max(fragment.shape - 1, 0));
+        if (letters) fields.shape = static_cast<uint8_t>(std::max(fields.shape - 1, 0));
     } else if (keyRepeat(keys, DIK::V)) {
-        fragment.shape = static_cast<uint8_t>(std::min(fragment.shape + 1, 15));
+        if (letters) fields.shape = static_cast<uint8_t>(std::min(fields.shape + 1, 15));
     }
 
-    uint32_t pattern = fragment.pattern;
-    if (keys.pressed(DIK::Q)) pattern ^= 0x0800;
-    if (keys.pressed(DIK::W)) pattern ^= 0x1000;
+    uint32_t pattern = fields.pattern;
+    if (letters && keys.pressed(DIK::Q)) pattern ^= 0x0800;
+    if (letters && keys.pressed(DIK::W)) pattern ^= 0x1000;
 
     int32_t line = static_cast<int32_t>((pattern >> 13) & 3);
     if (keys.pressed(DIK::G)) {
-        line = std::max(line - 1, 0);
+        if (letters) line = std::max(line - 1, 0);
     } else if (keys.pressed(DIK::B)) {
-        line = std::min(line + 1, 3);
+        if (letters) line = std::min(line + 1, 3);
     }
     pattern = (pattern & ~0x6000u) | (static_cast<uint32_t>(line) << 13);
 
     int32_t tile = static_cast<int32_t>(pattern & 0x7FF);
     for (const TileStep& pair : kTileSteps) {
         if (keyRepeat(keys, pair.decrease)) {
-            tile = (tile - pair.step) & 0x7FF;
+            if (letters) tile = (tile - pair.step) & 0x7FF;
         } else if (keyRepeat(keys, pair.increase)) {
-            tile = (tile + pair.step) & 0x7FF;
+            if (letters) tile = (tile + pair.step) & 0x7FF;
         }
     }
     pattern = (pattern & ~0x7FFu) | static_cast<uint32_t>(tile);
 
-    if (keys.pressed(DIK::E)) pattern ^= 0x8000;
+    if (letters && keys.pressed(DIK::E)) pattern ^= 0x8000;
 
-    fragment.pattern = static_cast<uint16_t>(pattern);
+    fields.pattern = static_cast<uint16_t>(pattern);
     status_.priority = (pattern >> 15) & 1;
     status_.vflip = (pattern >> 12) & 1;
     status_.hflip = (pattern >> 11) & 1;
-    status_.shape = fragment.shape;
+    status_.shape = fields.shape;
     status_.paletteLine = line;
     status_.firstTile = tile;
 
     // The outline shows where the fragment was before this frame's arrow keys.
     if (blinkOn(runTime)) {
         const RenderSettings where{view.originX, view.originY, view.paletteLineOffset};
-        if (const auto box = fragmentBox(mappings, mappings.currentFrame, selected, where)) {
-            canvas.drawRect(box->left, box->top, box->right, box->bottom, status_.priority ? 246 : 247);
-        }
+        display.outline = fragmentBox(fields.x, fields.y, fields.shape, where);
+        display.outlineColor = status_.priority ? COLOR_NOTICE : COLOR_OUTLINE;
     }
 
-    int32_t x = fragment.x;
-    int32_t y = fragment.y;
+    int32_t x = fields.x;
+    int32_t y = fields.y;
     if (keyRepeat(keys, DIK::LEFT)) --x;
     if (keyRepeat(keys, DIK::RIGHT)) ++x;
     if (keyRepeat(keys, DIK::UP)) --y;
     if (keyRepeat(keys, DIK::DOWN)) ++y;
     if (mappings.format == MappingFormat::S1) x = static_cast<int8_t>(static_cast<uint8_t>(x));  // one signed byte
-    fragment.x = static_cast<int16_t>(static_cast<uint16_t>(x));
-    fragment.y = static_cast<int8_t>(static_cast<uint8_t>(y));
-    status_.x = fragment.x;
-    status_.y = fragment.y;
+    fields.x = static_cast<int16_t>(static_cast<uint16_t>(x));
+    fields.y = static_cast<int8_t>(static_cast<uint8_t>(y));
+    status_.x = fields.x;
+    status_.y = fields.y;
+    document.setFragment(frameIndex, selected, fields, burst_);
 
-    if (view.statusOn && font != nullptr) {
-        drawStatusDisplay(canvas, *font, view, mappings.currentFrame, mappings.currentFragment, fragment.imageLink,
-                          status_);
+    display.showStatus = view.statusOn;
+    display.frame = frameIndex;
+    display.fragment = mappings.currentFragment;
+    display.imageLink = fragment.imageLink;
+    display.status = status_;
+    return display;
+}
+
+void EditingKeys::selectLineAndFrame(MappingsDocument& document, ViewSettings& view, const KeyInput& keys) {
+    const bool letters = !keys.ctrlDown();
+    if (keys.pressed(DIK::A)) {
+        if (letters) view.paletteLineOffset = view.paletteLineOffset - 1 < 0 ? 3 : view.paletteLineOffset - 1;
+    } else if (keys.pressed(DIK::Z)) {
+        if (letters) view.paletteLineOffset = view.paletteLineOffset + 1 > 3 ? 0 : view.paletteLineOffset + 1;
+    }
+
+    const SpriteMappings& mappings = document.mappings();
+    if (!mappings.loaded()) return;
+    if (keyRepeat(keys, DIK::S)) {
+        if (letters && mappings.currentFrame > 0) document.select(mappings.currentFrame - 1, 0);
+    } else if (keyRepeat(keys, DIK::X)) {
+        if (!letters) return;
+        if (mappings.currentFrame < mappings.frameCount - 1) {
+            document.select(mappings.currentFrame + 1, 0);
+        } else {
+            document.select(mappings.frameCount - 1, mappings.currentFragment);
+        }
     }
 }
 
-void EditingKeys::selectLineAndFrame(SpriteMappings& mappings, ViewSettings& view, const KeyInput& keys) {
-    if (keys.pressed(DIK::A)) {
-        view.paletteLineOffset = view.paletteLineOffset - 1 < 0 ? 3 : view.paletteLineOffset - 1;
-    } else if (keys.pressed(DIK::Z)) {
-        view.paletteLineOffset = view.paletteLineOffset + 1 > 3 ? 0 : view.paletteLineOffset + 1;
+void drawEditingDisplay(IndexedImage& canvas, const Font* font, const ViewSettings& view, const EditingDisplay& display) {
+    if (display.disabledFrame) {
+        if (font != nullptr) {
+            char text[64];
+            std::snprintf(text, sizeof text, "frame %d disabled! press 'm' to enable.", *display.disabledFrame);
+            font->drawText(canvas, 10, 112, text, COLOR_NOTICE);
+        }
+        return;
     }
-
-    if (!mappings.loaded()) return;
-    if (keyRepeat(keys, DIK::S)) {
-        if (mappings.currentFrame > 0) {
-            --mappings.currentFrame;
-            mappings.currentFragment = 0;
-        }
-    } else if (keyRepeat(keys, DIK::X)) {
-        if (mappings.currentFrame < mappings.frameCount - 1) {
-            ++mappings.currentFrame;
-            mappings.currentFragment = 0;
-        } else {
-            mappings.currentFrame = mappings.frameCount - 1;
-        }
+    if (display.outline) {
+        const FragmentBox& box = *display.outline;
+        canvas.drawRect(box.left, box.top, box.right, box.bottom, display.outlineColor);
+    }
+    if (display.showStatus && font != nullptr) {
+        drawStatusDisplay(canvas, *font, view, display.frame, display.fragment, display.imageLink, display.status);
     }
 }

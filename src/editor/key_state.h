@@ -12,6 +12,7 @@ inline constexpr int K4 = 5, K5 = 6, K6 = 7, K7 = 8, K8 = 9, K9 = 10;
 inline constexpr int Q = 16, W = 17, E = 18, R = 19, T = 20, Y = 21, U = 22, I = 23, O = 24;
 inline constexpr int A = 30, S = 31, D = 32, F = 33, G = 34;
 inline constexpr int Z = 44, X = 45, C = 46, V = 47, B = 48, M = 50;
+inline constexpr int LCONTROL = 29, LSHIFT = 42, RSHIFT = 54, RCONTROL = 157;
 inline constexpr int SPACE = 57;
 inline constexpr int UP = 200, LEFT = 203, RIGHT = 205, DOWN = 208;
 }  // namespace DIK

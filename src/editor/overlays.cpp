@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "editor/view_settings.h"
+#include "video/display_frame.h"
 #include "video/indexed_image.h"
 #include "video/pattern_bank.h"
 
@@ -19,11 +20,11 @@ void drawOverlays(IndexedImage& canvas, const ViewSettings& view, const OverlayI
         // Two's-complement AND keeps both results in -16 .. -1: a line through the origin.
         const int32_t x = (view.originX & 15) - 16;
         const int32_t y = static_cast<int32_t>((static_cast<uint32_t>(view.originY) - 8u) & 15u) - 16;
-        blit(*images.grid, canvas, x, y, 0, 0, 336, 256, 252, NO_FILL);
+        blit(*images.grid, canvas, x, y, 0, 0, 336, 256, COLOR_BACKGROUND, NO_FILL);
     }
     if (view.aimOn && images.aim != nullptr) {
         blit(*images.aim, canvas, offsetPosition(view.originX, -160), offsetPosition(view.originY, -120), 0, 0, 320,
-             240, 252, NO_FILL);
+             240, COLOR_BACKGROUND, NO_FILL);
     }
     if (view.paletteMapOn && images.paletteMap != nullptr) {
         blit(*images.paletteMap, canvas, view.paletteMapX, view.paletteMapY, 0, 0, -1, -1, KEY_NONE, NO_FILL);

@@ -7,6 +7,7 @@
 #include "editor/editing_keys.h"
 #include "editor/view_settings.h"
 #include "mappings/sprite_mappings.h"
+#include "video/display_frame.h"
 #include "video/font.h"
 
 namespace {
@@ -44,5 +45,5 @@ void drawStatusDisplay(IndexedImage& canvas, const Font& font, const ViewSetting
                        int32_t fragment, uint8_t imageLink, const StatusValues& status) {
     std::array<char, 256> buffer{};
     const size_t length = formatInto(buffer, frame, view.paletteLineOffset, fragment, imageLink, status);
-    font.drawText(canvas, view.statusX, view.statusY, std::string_view(buffer.data(), length), 247);
+    font.drawText(canvas, view.statusX, view.statusY, std::string_view(buffer.data(), length), COLOR_OUTLINE);
 }

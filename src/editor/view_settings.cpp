@@ -54,5 +54,5 @@ void setBackgroundCommand(DisplayFrame& display, CommandArgs& args, Console& con
         console.print("use:\nset_background [red] [green] [blue].\n\n");
         return;
     }
-    display.setColor(252, readDecimal(args.arg(1)) & 255, readDecimal(args.arg(2)) & 255, readDecimal(args.arg(3)) & 255);
+    display.setColor(COLOR_BACKGROUND, readDecimal(args.arg(1)) & 255, readDecimal(args.arg(2)) & 255, readDecimal(args.arg(3)) & 255);
 }

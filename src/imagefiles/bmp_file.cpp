@@ -36,7 +36,6 @@ constexpr uint32_t INFO_HEADER_SIZE = 40;
 constexpr uint32_t COMPRESSION_NONE = 0;
 constexpr uint32_t COMPRESSION_BITFIELDS = 3;
 constexpr int GENESIS_TABLE_ENTRIES = 65;  // entries 0-64 kept by GenesisColours
-constexpr int USER_PALETTE_ENTRIES = 245;  // entries a user's file may change
 
 // Rows are padded to a multiple of 4 bytes.
 uint32_t rowPadding(int32_t width) { return static_cast<uint32_t>((4 - width % 4) % 4); }

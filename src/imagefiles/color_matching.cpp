@@ -5,11 +5,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "patterns/color_word.h"
+#include "video/color_word.h"
+#include "video/pattern_bank.h"
 
 namespace {
 
-constexpr int TILE_SIZE = 8;
+
 constexpr int LINES = 4;
 constexpr int LINE_COLOURS = 16;
 

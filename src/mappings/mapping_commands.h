@@ -1,20 +1,23 @@
 #pragma once
-// The console commands that create and delete mappings and insert and remove frames and
-// fragments. Each runs its checks in order, stops at the first refusal with one message and
-// changes nothing then; the editor wraps them into CommandHandlers (they take no arguments).
+// The console commands that create and delete mappings, insert and remove frames and
+// fragments, and undo and redo. Each asks the document for the change and turns a refusal
+// into its message; the editor wraps them into CommandHandlers (they take no arguments).
 
 #include "console/console.h"
-#include "mappings/sprite_mappings.h"
+#include "mappings/mappings_document.h"
 
 // create_mappings_s1 / _s2 / _s3: one frame holding one defaultFragment, in that format.
-void createMappingsCommand(SpriteMappings& mappings, MappingFormat format, Console& console);
-// delete_mappings: discards every frame, reporting each fragment; the format is kept.
-void deleteMappingsCommand(SpriteMappings& mappings, Console& console);
+void createMappingsCommand(MappingsDocument& document, MappingFormat format, Console& console);
+// delete_mappings: closes the mappings, reporting each fragment; the format is kept.
+void deleteMappingsCommand(MappingsDocument& document, Console& console);
 // inc_frame: inserts a frame after the current one (edit mode only).
-void incFrameCommand(SpriteMappings& mappings, bool editMode, Console& console);
+void incFrameCommand(MappingsDocument& document, bool editMode, Console& console);
 // dec_frame: removes the current frame, never the last one left (edit mode only).
-void decFrameCommand(SpriteMappings& mappings, bool editMode, Console& console);
+void decFrameCommand(MappingsDocument& document, bool editMode, Console& console);
 // add_fragment: inserts a fragment after the current one (edit mode only).
-void addFragmentCommand(SpriteMappings& mappings, bool editMode, Console& console);
+void addFragmentCommand(MappingsDocument& document, bool editMode, Console& console);
 // del_fragment: removes the current fragment, never the last one of a frame (edit mode only).
-void delFragmentCommand(SpriteMappings& mappings, bool editMode, Console& console);
+void delFragmentCommand(MappingsDocument& document, bool editMode, Console& console);
+// undo / redo: takes back or repeats the newest change, naming it.
+void undoCommand(MappingsDocument& document, Console& console);
+void redoCommand(MappingsDocument& document, Console& console);

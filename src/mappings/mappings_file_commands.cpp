@@ -21,30 +21,46 @@ std::string_view argumentLine(const CommandArgs& args) {
     return text.substr(0, text.find('\n'));
 }
 
+// The frames of a file as the document takes them.
+LoadedMappings loadedMappings(const std::vector<MappingsFileFrame>& frames, MappingFormat layout, const std::string& fileName) {
+    LoadedMappings loaded;
+    loaded.format = layout;
+    loaded.fileName = fileName;
+    loaded.frames.reserve(frames.size());
+    for (const MappingsFileFrame& frame : frames) {
+        StoredFrame& stored = loaded.frames.emplace_back();
+        for (const MappingPiece& piece : frame.pieces) {
+            StoredFragment& fragment = stored.fragments.emplace_back();
+            fragment.fields = FragmentFields{piece.y, piece.shape, piece.pattern, piece.x, 0, false};
+        }
+    }
+    return loaded;
+}
+
 }  // namespace
 
-void loadMappingsCommand(SpriteMappings& mappings, MappingFormat layout, CommandArgs& args, Console& console) {
+void loadMappingsCommand(MappingsDocument& document, MappingFormat layout, CommandArgs& args, Console& console) {
     const int number = formatNumber(layout);
     if (args.count() < 2) {
         console.printf("use:\nload_mappings_s%d [filename.smp] offset.\n\n", number);
         return;
     }
-    if (mappings.loaded()) {
-        console.print(MAPPINGS_ALREADY_LOADED);
+    if (document.mappings().loaded()) {
+        console.printFailure(MAPPINGS_ALREADY_LOADED);
         return;
     }
     // The name ends at the first space so that an offset can follow it; quotes stay.
     const std::string_view text = argumentLine(args);
     const std::string fileName(text.substr(0, text.find(' ')));
     const int32_t tableOffset = readInteger(args.arg(2));
-    mappings.format = layout;
+    document.setFormat(layout);
 
     const auto bytes = readFileReporting(console, fileName);
     if (!bytes) return;
     // Parse everything before touching the model, so a refused file leaves it empty.
     const auto frames = parseMappings(*bytes, tableOffset, layout);
     if (!frames) {
-        console.print(LOAD_REFUSED);
+        console.printFailure(LOAD_REFUSED);
         return;
     }
     console.print("Loaded mappings " + std::string(text) + ".\n" + std::to_string(frames->size()) +
@@ -57,11 +73,12 @@ void loadMappingsCommand(SpriteMappings& mappings, MappingFormat layout, Command
             console.printf("Frame %d has %d number of fragments.\n", static_cast<int>(i), static_cast<int>(frame.pieces.size()));
         }
     }
-    storeMappings(mappings, *frames);
+    document.load(loadedMappings(*frames, layout, fileName));
     console.printf("\nsonic %d mappings successfully loaded.\n\n", number);
 }
 
-void saveMappingsCommand(const SpriteMappings& mappings, MappingFormat layout, CommandArgs& args, Console& console) {
+void saveMappingsCommand(MappingsDocument& document, MappingFormat layout, CommandArgs& args, Console& console) {
+    const SpriteMappings& mappings = document.mappings();
     const int number = formatNumber(layout);
     if (args.count() < 2) {
         console.printf("use:\nsave_mappings_s%d [filename.smp].\n\n", number);
@@ -71,17 +88,19 @@ void saveMappingsCommand(const SpriteMappings& mappings, MappingFormat layout, C
         console.printf("warning:\nconverting into sonic %d mappings\nformat!\n\n", number);
     }
     if (!mappings.loaded()) {
-        console.print(NO_MAPPINGS_LOADED);
+        console.printFailure(NO_MAPPINGS_LOADED);
         return;
     }
     const auto bytes = serializeMappings(mappingsFileFrames(mappings), layout);
     if (!bytes) {
-        console.print(SAVE_TOO_LARGE);
+        console.printFailure(SAVE_TOO_LARGE);
         return;
     }
     // The whole argument text is the name, blanks included.
     const std::string fileName(argumentLine(args));
     if (!writeFileReporting(console, fileName, *bytes)) return;
+    // A converted copy is an export: the mappings themselves are not on disk in their layout.
+    if (layout == mappings.format) document.markSaved(fileName);
     for (int i = 0; i < mappings.frameCount && i < MAX_FRAMES; ++i) {
         const MappingFrame& frame = mappings.frames[static_cast<size_t>(i)];
         if (frame.disabled) {
@@ -93,10 +112,10 @@ void saveMappingsCommand(const SpriteMappings& mappings, MappingFormat layout, C
     console.print("\nsonic " + std::to_string(number) + " mappings successfully saved into " + fileName + ".\n\n");
 }
 
-void saveMappingsInFormatCommand(const SpriteMappings& mappings, CommandArgs& args, Console& console) {
+void saveMappingsInFormatCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
         console.print("use:\nsave_mappings [filename.smp].\n\ndoes:\nsaves the mappings in the\ncreated/opened format\n\n");
         return;
     }
-    saveMappingsCommand(mappings, mappings.format, args, console);
+    saveMappingsCommand(document, document.mappings().format, args, console);
 }

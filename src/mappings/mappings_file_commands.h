@@ -4,18 +4,19 @@
 
 #include "console/command_args.h"
 #include "console/console.h"
-#include "mappings/sprite_mappings.h"
+#include "mappings/mappings_document.h"
 
 // load_mappings_s1 / _s2 / _s3 [filename.smp] offset: reads the table at the offset (token 2,
 // readInteger; 0 when absent) of the file named by argumentText up to its first space.
 // Needs unloaded mappings; sets their format to `layout` before opening the file. A file that
 // cannot be opened ends silently; a corrupt or oversized one is refused and loads nothing.
-void loadMappingsCommand(SpriteMappings& mappings, MappingFormat layout, CommandArgs& args, Console& console);
+void loadMappingsCommand(MappingsDocument& document, MappingFormat layout, CommandArgs& args, Console& console);
 
 // save_mappings_s1 / _s2 / _s3 [filename.smp]: writes the whole argumentText as the file
 // name, converting (with a warning) when the mappings are in another format. The file is
-// replaced only when every byte was written.
-void saveMappingsCommand(const SpriteMappings& mappings, MappingFormat layout, CommandArgs& args, Console& console);
+// replaced only when every byte was written. A save in the mappings' own format marks them
+// saved.
+void saveMappingsCommand(MappingsDocument& document, MappingFormat layout, CommandArgs& args, Console& console);
 
 // save_mappings [filename.smp]: saves in the mappings' own format, so never with a warning.
-void saveMappingsInFormatCommand(const SpriteMappings& mappings, CommandArgs& args, Console& console);
+void saveMappingsInFormatCommand(MappingsDocument& document, CommandArgs& args, Console& console);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "video/indexed_image.h"
 
@@ -15,6 +16,22 @@ inline constexpr uint8_t FREE_SLOT = 255;        // fragmentCount of a frame slo
 inline constexpr uint8_t IMAGE_LINK_BANK = 128;  // pixels come from the pattern bank
 inline constexpr uint8_t IMAGE_LINK_OWN = 255;   // pixels come from the fragment's own image
 
+// What a loaded file held, for saves that keep it; defined with the file layouts.
+struct MappingsSource;
+
+// The fields of a fragment that a mappings file holds, plus the S2 two-player word a file
+// gave for the current pattern (kept until the pattern changes; else derived on save).
+struct FragmentFields {
+    int8_t y = 0;
+    uint8_t shape = 0;
+    uint16_t pattern = 0;
+    int16_t x = 0;
+    uint16_t twoPlayer = 0;
+    bool keepsTwoPlayer = false;
+
+    friend bool operator==(const FragmentFields&, const FragmentFields&) = default;
+};
+
 struct MappingFragment {
     int8_t y = 0;           // pixels from the origin to the top edge
     uint8_t shape = 0;      // bits 3-2 width - 1, bits 1-0 height - 1, in 8-pixel cells
@@ -22,6 +39,18 @@ struct MappingFragment {
     int16_t x = 0;          // pixels from the origin to the left edge
     std::unique_ptr<IndexedImage> privateImage;
     uint8_t imageLink = IMAGE_LINK_BANK;  // 128 bank, 255 own image, 0-127 that fragment's image
+    uint16_t twoPlayer = 0;       // the two-player word a file gave, while keepsTwoPlayer
+    bool keepsTwoPlayer = false;
+
+    FragmentFields fields() const { return FragmentFields{y, shape, pattern, x, twoPlayer, keepsTwoPlayer}; }
+    void setFields(const FragmentFields& f) {
+        y = f.y;
+        shape = f.shape;
+        pattern = f.pattern;
+        x = f.x;
+        twoPlayer = f.twoPlayer;
+        keepsTwoPlayer = f.keepsTwoPlayer;
+    }
 };
 
 // y 0, shape 0x0F (4 x 4 cells), pattern 0, x 0, tiles from the bank.
@@ -35,6 +64,8 @@ struct MappingFrame {
     uint8_t fragmentCount = FREE_SLOT;  // 1-128 in use, 255 free
     std::array<MappingFragment, MAX_FRAGMENTS> fragments{};
     uint8_t disabled = 0;  // not drawn, saved as an empty frame, fragments kept
+    std::string label;        // the frame's label in an assembly file; empty when it has none
+    int32_t sourceRecord = -1;  // the record of the loaded file it came from, or -1
 
     bool inUse() const { return fragmentCount != FREE_SLOT; }
 };

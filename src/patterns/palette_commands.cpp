@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "patterns/color_word.h"
+#include "video/color_word.h"
 #include "console/command_files.h"
 
 namespace {
 
-constexpr int GENESIS_COLORS = 64;     // entries 0-63: four palette lines of 16
 constexpr int ROM_PALETTE_MAX = 128;   // colours one pointer record may load
 constexpr int ROM_BEGIN_MAX = 64;      // a record may start at entry 64 but not past it
 constexpr int64_t POINTER_RECORD_SIZE = 8;

@@ -8,8 +8,7 @@
 #include "console/command_files.h"
 
 namespace {
-constexpr int TILE_SIZE = 8;
-constexpr int GENESIS_COLORS = 64;
+
 constexpr int INTERFACE_COLORS_END = 128;  // indices 64-127 end the conversion silently
 }  // namespace
 

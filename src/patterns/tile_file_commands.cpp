@@ -9,7 +9,7 @@
 #include "console/command_files.h"
 
 namespace {
-constexpr int32_t TILE_SIZE = 8;
+
 constexpr int32_t SHEET_TILES_ACROSS = 16;
 constexpr int SHEET_BACKGROUND = 64;
 }  // namespace

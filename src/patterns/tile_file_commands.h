@@ -13,7 +13,6 @@
 #include "video/indexed_image.h"
 #include "video/pattern_bank.h"
 
-inline constexpr int32_t TILE_BYTES = 32;  // 8 rows of 4 bytes, left pixel in the high nibble
 
 // Stores count tiles of uncompressed tile data into bank tiles 0 .. count - 1 (numbers wrap
 // at 2048). Bytes past the end of the data read as 0.

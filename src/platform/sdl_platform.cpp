@@ -255,6 +255,10 @@ void SdlPlatform::messageBox(const char* text, const char* caption) {
     }
 }
 
+void SdlPlatform::setCaption(const char* caption) {
+    if (window_) SDL_SetWindowTitle(window_.get(), caption != nullptr ? caption : "");
+}
+
 bool SdlPlatform::translate(const void* event, Message& message) {
     const SDL_Event& sdlEvent = *static_cast<const SDL_Event*>(event);
     if (sdlEvent.type == SDL_KEYDOWN && sdlEvent.key.repeat == 0) {

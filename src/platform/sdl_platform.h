@@ -44,6 +44,7 @@ public:
     void restoreSurfaces() override;
     // An error box; when none can be shown (no display) the text goes to standard error.
     void messageBox(const char* text, const char* caption) override;
+    void setCaption(const char* caption) override;
 
     bool pollMessage(Message& message) override;
     void waitMessage(Message& message) override;

@@ -21,6 +21,22 @@ struct PaletteEntry {
 // Entries 0-63 are the four Genesis palette lines, 64 and 245-255 interface colours.
 using Palette = std::array<PaletteEntry, 256>;
 
+// The Genesis palette: four lines of 16 colours; colour 0 of a line is transparent in sprites.
+inline constexpr int GENESIS_COLORS = 64;
+inline constexpr int LINE_COLORS = 16;
+// Entries a user's image may set (GIF and BMP colour tables); 245-255 keep the interface.
+inline constexpr int USER_PALETTE_ENTRIES = 245;
+
+// Interface colours.
+inline constexpr int COLOR_TITLE_VERSION = 46;   // the version line of the title screen
+inline constexpr int COLOR_PALETTE_MAP = 64;     // palette map ground, set when the editor starts
+inline constexpr int COLOR_TITLE_TEXT = 245;     // the title prompt; grid lines
+inline constexpr int COLOR_NOTICE = 246;         // disabled-frame notice, outline of a priority piece
+inline constexpr int COLOR_OUTLINE = 247;        // selection outline, status text
+inline constexpr int COLOR_BACKGROUND = 252;     // editor background, transparent in the overlays
+inline constexpr int COLOR_CONSOLE_OUTPUT = 254;
+inline constexpr int COLOR_CONSOLE_LINE = 255;
+
 struct Rgb {
     uint8_t red = 0;
     uint8_t green = 0;

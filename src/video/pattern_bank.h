@@ -6,6 +6,8 @@
 
 #include "video/indexed_image.h"
 
+inline constexpr int32_t TILE_SIZE = 8;    // pixels a side
+inline constexpr int32_t TILE_BYTES = 32;  // in tile files: 8 rows of 4 bytes, left pixel in the high nibble
 inline constexpr int32_t BANK_TILES = 2048;
 inline constexpr int32_t BANK_WIDTH = 128;    // 16 tiles a row
 inline constexpr int32_t BANK_HEIGHT = 1024;  // 128 rows of tiles

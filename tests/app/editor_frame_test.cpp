@@ -69,6 +69,9 @@ TEST(EditorTitle, MissingTitlePictureLeavesTheTextsAndStillStarts) {
 }
 
 TEST(EditorTitle, SpacePreparesTheEditorOnceWhileHeld) {
+    EditorDriver reference;
+    reference.start();
+    const size_t registeredOnce = reference->console->commands().commands().size();
     EditorDriver d;
     d.down(DIK::SPACE);
     d.frame();  // goes down in the very first frame
@@ -79,7 +82,7 @@ TEST(EditorTitle, SpacePreparesTheEditorOnceWhileHeld) {
     d.frames(20);
     EXPECT_EQ(d->state, EditorState::Editing);
     EXPECT_EQ(d->console.get(), console);
-    EXPECT_EQ(d->console->commands().commands().size(), 35u);
+    EXPECT_EQ(d->console->commands().commands().size(), registeredOnce);
     EXPECT_EQ(d.output, kGreeting);
     EXPECT_FALSE(d->quitPosted());
 }
@@ -135,12 +138,27 @@ TEST(EditorStarting, DrawsNothingRegistersTheTableAndGreets) {
         "palette_ex", "bmp_pattern_to_bitmap", "version", "set_background"};
     std::vector<std::string> registered;
     for (const ConsoleCommand& command : d->console->commands().commands()) registered.push_back(command.name);
-    EXPECT_EQ(registered, table);
+    // The original table comes last; the commands added since are registered before it.
+    ASSERT_GE(registered.size(), table.size());
+    EXPECT_EQ(std::vector<std::string>(registered.end() - static_cast<std::ptrdiff_t>(table.size()), registered.end()), table);
+    EXPECT_EQ(registered[0], "undo");
+
+    // So every prefix of an original name still completes as with the original table alone.
+    Console originalConsole(nullptr, nullptr);
+    CommandArgs& original = originalConsole.commands();
+    for (const std::string& name : table) original.registerCommand(name, [](CommandArgs&, Console&) {});
+    for (const std::string& name : table) {
+        for (size_t length = 1; length <= name.size(); ++length) {
+            const std::string prefix = name.substr(0, length);
+            EXPECT_EQ(d->console->commands().complete(prefix), original.complete(prefix)) << prefix;
+        }
+    }
 
     // Later frames register nothing more and print no second greeting.
+    const size_t count = registered.size();
     d.output.clear();
     d.frames(3);
-    EXPECT_EQ(d->console->commands().commands().size(), 35u);
+    EXPECT_EQ(d->console->commands().commands().size(), count);
     EXPECT_EQ(d.output, "");
 }
 

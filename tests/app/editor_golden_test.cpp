@@ -103,14 +103,14 @@ TEST(EditorGolden, EditModeFrame) {
     EXPECT_EQ(d.run("import_pattern " + kDataDir + "tiles.tlp"),
               "pattern is not compressed.\nloads pattern as uncompressed!\n\npattern loaded from genesis tile format.\n\n");
     ASSERT_EQ(d->res.bank.tileCount, 24);
-    ASSERT_EQ(d->mappings->frameCount, 3);
+    ASSERT_EQ(d->mappings().frameCount, 3);
     d.run("edit");
     d.hideConsole();
     d.tap(DIK::C);
     d.frame();
     d.tap(DIK::C);
     d.frame();
-    ASSERT_EQ(d->mappings->currentFragment, 2);
+    ASSERT_EQ(d->mappings().currentFragment, 2);
     d.setBlink(true);
     d.frame();
     expectMatchesGolden(*d->displayFrame(), "edit_mode");

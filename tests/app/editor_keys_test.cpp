@@ -16,41 +16,41 @@ const std::string kDataDir = std::string(SPRITEFOLD_TEST_DATA) + "/editor/";
 TEST(EditingKeys, HoldingDActsOnceThenPausesSevenFramesThenEveryFrame) {
     EditorDriver d;
     d.startEditing();
-    d.currentFrame().fragmentCount = 12;
-    d->mappings->currentFragment = 10;
+    d.setFragmentCount(12);
+    d.selectFragment(10);
     d.down(DIK::D);
     std::vector<int> seen;
     for (int i = 0; i < 20; ++i) {
         d.frame();
-        seen.push_back(d->mappings->currentFragment);
+        seen.push_back(d->mappings().currentFragment);
     }
     EXPECT_EQ(seen, (std::vector<int>{9, 9, 9, 9, 9, 9, 9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0}));
     // Released and pressed again: acts at once, then pauses again.
     d.up(DIK::D);
     d.frame();
-    d->mappings->currentFragment = 5;
+    d.selectFragment(5);
     d.down(DIK::D);
     d.frames(2);
-    EXPECT_EQ(d->mappings->currentFragment, 4);
+    EXPECT_EQ(d->mappings().currentFragment, 4);
 }
 
 TEST(EditingKeys, CStopsAtTheLastFragmentAndBringsBackASelectionBeyondIt) {
     EditorDriver d;
     d.startEditing();
-    d.currentFrame().fragmentCount = 3;
-    d->mappings->currentFragment = 1;
+    d.setFragmentCount(3);
+    d.selectFragment(1);
     d.tap(DIK::C);
-    EXPECT_EQ(d->mappings->currentFragment, 2);
+    EXPECT_EQ(d->mappings().currentFragment, 2);
     d.frame();
     d.tap(DIK::C);
-    EXPECT_EQ(d->mappings->currentFragment, 2);
+    EXPECT_EQ(d->mappings().currentFragment, 2);
     d.frame();
-    d->mappings->currentFragment = 40;  // left beyond the frame, e.g. after a removal
+    d.selectFragment(40);  // left beyond the frame, e.g. after a removal
     d.tap(DIK::C);
-    EXPECT_EQ(d->mappings->currentFragment, 2);
+    EXPECT_EQ(d->mappings().currentFragment, 2);
     d.frame();
     d.tap({DIK::D, DIK::C});  // D first; C only when D did not act
-    EXPECT_EQ(d->mappings->currentFragment, 1);
+    EXPECT_EQ(d->mappings().currentFragment, 1);
 }
 
 struct TileCase {
@@ -69,14 +69,14 @@ TEST(EditingKeys, TileStepsWrapAt2048AndLeaveTheOtherBits) {
     EditorDriver d;
     d.startEditing();
     for (const TileCase& c : cases) {
-        d.selected().pattern = static_cast<uint16_t>(0xF800 | c.from);  // priority, line 3, both flips
+        d.edit([&](FragmentFields& f) { f.pattern = static_cast<uint16_t>(0xF800 | c.from); });  // priority, line 3, both flips
         d.tap(c.key);
         EXPECT_EQ(d.selected().pattern, 0xF800 | c.to) << "key " << c.key << " from " << c.from;
         EXPECT_EQ(d->keys.status().firstTile, c.to);
         d.frame();
     }
     // Pairs act independently in one frame; within a pair the decrease wins.
-    d.selected().pattern = 100;
+    d.edit([&](FragmentFields& f) { f.pattern = 100; });
     d.tap({DIK::K4, DIK::R, DIK::T, DIK::K9});
     EXPECT_EQ(d.selected().pattern, 100 - 1 + 16 - 256 + 2048);
 }
@@ -93,7 +93,7 @@ TEST(EditingKeys, ShapeStepsStopAt0And15) {
     EditorDriver d;
     d.startEditing();
     for (const ShapeCase& c : cases) {
-        d.selected().shape = static_cast<uint8_t>(c.from);
+        d.edit([&](FragmentFields& f) { f.shape = static_cast<uint8_t>(c.from); });
         d.tap(c.key);
         EXPECT_EQ(d.selected().shape, c.to) << "key " << c.key << " from " << c.from;
         d.frame();
@@ -124,8 +124,8 @@ TEST(EditingKeys, PositionWrapsXToOneByteInS1OnlyAndYAlways) {
     for (const PositionCase& c : cases) {
         EditorDriver d;
         d.startEditing(c.create);
-        d.selected().x = static_cast<int16_t>(c.fromX);
-        d.selected().y = static_cast<int8_t>(c.fromY);
+        d.edit([&](FragmentFields& f) { f.x = static_cast<int16_t>(c.fromX); });
+        d.edit([&](FragmentFields& f) { f.y = static_cast<int8_t>(c.fromY); });
         d.tap(c.key);
         EXPECT_EQ(d.selected().x, c.toX) << c.create << " key " << c.key;
         EXPECT_EQ(d.selected().y, c.toY) << c.create << " key " << c.key;
@@ -203,8 +203,8 @@ TEST(EditingKeys, NoKeyActsWhileTheConsoleIsShown) {
     ASSERT_TRUE(d->console->shown());
     d.tap({DIK::A, DIK::X, DIK::R, DIK::C, DIK::M, DIK::RIGHT});
     EXPECT_EQ(d->view.paletteLineOffset, 0);
-    EXPECT_EQ(d->mappings->currentFrame, 0);
-    EXPECT_EQ(d->mappings->currentFragment, 0);
+    EXPECT_EQ(d->mappings().currentFrame, 0);
+    EXPECT_EQ(d->mappings().currentFragment, 0);
     EXPECT_EQ(d.selected().pattern, 0);
     EXPECT_EQ(d.selected().x, -40);
     EXPECT_EQ(d.currentFrame().disabled, 0);
@@ -219,11 +219,11 @@ TEST(EditingKeys, EditKeysNeedEditModeButFrameKeysDoNot) {
     EXPECT_EQ(d.selected().pattern, 0);
     EXPECT_EQ(d.selected().x, -40);
     EXPECT_EQ(d.selected().shape, 0x05);
-    EXPECT_EQ(d->mappings->currentFragment, 0);
+    EXPECT_EQ(d->mappings().currentFragment, 0);
     EXPECT_EQ(d.currentFrame().disabled, 0);
     d.frame();
     d.tap(DIK::X);
-    EXPECT_EQ(d->mappings->currentFrame, 1);
+    EXPECT_EQ(d->mappings().currentFrame, 1);
 }
 
 TEST(EditingKeys, FrameSelectionWithSAndX) {
@@ -231,40 +231,40 @@ TEST(EditingKeys, FrameSelectionWithSAndX) {
     d.start();
     d.run("load_mappings_s2 " + kDataDir + "frames.s2 0");
     d.hideConsole();
-    ASSERT_EQ(d->mappings->frameCount, 3);
+    ASSERT_EQ(d->mappings().frameCount, 3);
 
-    d->mappings->currentFragment = 3;
+    d.selectFragment(3);
     d.tap(DIK::S);  // frame 0: stays, selection kept
-    EXPECT_EQ(d->mappings->currentFrame, 0);
-    EXPECT_EQ(d->mappings->currentFragment, 3);
+    EXPECT_EQ(d->mappings().currentFrame, 0);
+    EXPECT_EQ(d->mappings().currentFragment, 3);
     d.frame();
     d.tap(DIK::X);
-    EXPECT_EQ(d->mappings->currentFrame, 1);
-    EXPECT_EQ(d->mappings->currentFragment, 0);
+    EXPECT_EQ(d->mappings().currentFrame, 1);
+    EXPECT_EQ(d->mappings().currentFragment, 0);
     d.frame();
-    d->mappings->currentFragment = 3;
+    d.selectFragment(3);
     d.tap(DIK::S);  // frame 1: frame 0, fragment 0
-    EXPECT_EQ(d->mappings->currentFrame, 0);
-    EXPECT_EQ(d->mappings->currentFragment, 0);
+    EXPECT_EQ(d->mappings().currentFrame, 0);
+    EXPECT_EQ(d->mappings().currentFragment, 0);
     d.frame();
 
-    d->mappings->currentFrame = 2;  // the last frame
-    d->mappings->currentFragment = 5;
+    d.selectFrame(2);  // the last frame
+    d.selectFragment(5);
     d.tap(DIK::X);
-    EXPECT_EQ(d->mappings->currentFrame, 2);
-    EXPECT_EQ(d->mappings->currentFragment, 5);
+    EXPECT_EQ(d->mappings().currentFrame, 2);
+    EXPECT_EQ(d->mappings().currentFragment, 5);
     d.frame();
 
-    d->mappings->currentFrame = 2;
+    d.selectFrame(2);
     d.tap({DIK::S, DIK::X});  // S first; X only when S did not act
-    EXPECT_EQ(d->mappings->currentFrame, 1);
+    EXPECT_EQ(d->mappings().currentFrame, 1);
     d.frame();
 
     // Held X walks the frames with the same repeat as the editing keys.
-    d->mappings->currentFrame = 0;
+    d.selectFrame(0);
     d.down(DIK::X);
     d.frames(9);
-    EXPECT_EQ(d->mappings->currentFrame, 2);
+    EXPECT_EQ(d->mappings().currentFrame, 2);
 }
 
 TEST(EditingKeys, FrameKeysDoNothingWithoutMappings) {
@@ -274,8 +274,8 @@ TEST(EditingKeys, FrameKeysDoNothingWithoutMappings) {
     d.tap(DIK::X);
     d.frame();
     d.tap(DIK::S);
-    EXPECT_EQ(d->mappings->currentFrame, 0);
-    EXPECT_FALSE(d->mappings->loaded());
+    EXPECT_EQ(d->mappings().currentFrame, 0);
+    EXPECT_FALSE(d->mappings().loaded());
 }
 
 TEST(EditingKeys, MDisablesAndTheOtherKeysOfThatFrameStillAct) {
@@ -303,9 +303,9 @@ TEST(EditingKeys, DisabledFrameShowsItsMessageAndTakesOnlyMAZSX) {
     d.run("load_mappings_s2 " + kDataDir + "frames.s2 0");
     d.run("edit");
     d.hideConsole();
-    d->mappings->currentFrame = 1;
-    d.currentFrame().disabled = 1;
-    d->mappings->currentFragment = 0;
+    d.selectFrame(1);
+    d.setDisabled(true);
+    d.selectFragment(0);
     const MappingFragment before = {d.selected().y, d.selected().shape, d.selected().pattern, d.selected().x, {}, 128};
 
     d.setBlink(true);
@@ -329,17 +329,17 @@ TEST(EditingKeys, DisabledFrameShowsItsMessageAndTakesOnlyMAZSX) {
     EXPECT_EQ(d.selected().shape, before.shape);
     EXPECT_EQ(d.selected().pattern, before.pattern);
     EXPECT_EQ(d.selected().x, before.x);
-    EXPECT_EQ(d->mappings->currentFragment, 0);
+    EXPECT_EQ(d->mappings().currentFragment, 0);
     d.frame();
 
     d.tap({DIK::A, DIK::X});
     EXPECT_EQ(d->view.paletteLineOffset, 3);
-    EXPECT_EQ(d->mappings->currentFrame, 2);  // frame 2 loads empty, hence disabled too
+    EXPECT_EQ(d->mappings().currentFrame, 2);  // frame 2 loads empty, hence disabled too
     d.frame();
     EXPECT_EQ(countIndex(d.screen(), 246), countIndex(disabledMessage(*d->res.font, 2), 246));
     d.tap({DIK::Z, DIK::S});
     EXPECT_EQ(d->view.paletteLineOffset, 0);
-    EXPECT_EQ(d->mappings->currentFrame, 1);
+    EXPECT_EQ(d->mappings().currentFrame, 1);
     d.frame();
 
     d.tap({DIK::M, DIK::R});  // M enables; nothing else acts in that frame

@@ -85,9 +85,38 @@ public:
         platform.advance(quarter / 4.0 + 0.05 - now);
     }
 
-    MappingFrame& currentFrame() { return editor->mappings->frames[static_cast<size_t>(editor->mappings->currentFrame)]; }
-    MappingFragment& fragment(int index) { return currentFrame().fragments[static_cast<size_t>(index)]; }
-    MappingFragment& selected() { return fragment(editor->mappings->currentFragment); }
+    const MappingFrame& currentFrame() {
+        return editor->mappings().frames[static_cast<size_t>(editor->mappings().currentFrame)];
+    }
+    const MappingFragment& fragment(int index) { return currentFrame().fragments[static_cast<size_t>(index)]; }
+    const MappingFragment& selected() { return fragment(editor->mappings().currentFragment); }
+    // Changes made through the document, as the keys and commands make them.
+    void setSelected(const FragmentFields& fields) {
+        editor->document->setFragment(editor->mappings().currentFrame, editor->mappings().currentFragment, fields);
+    }
+    template <class Change>
+    void edit(Change change) {
+        FragmentFields fields = selected().fields();
+        change(fields);
+        setSelected(fields);
+    }
+    void select(int frame, int fragment) { editor->document->select(frame, fragment); }
+    void selectFrame(int frame) { select(frame, editor->mappings().currentFragment); }
+    void selectFragment(int fragment) { select(editor->mappings().currentFrame, fragment); }
+    void setDisabled(bool disabled) { editor->document->setDisabled(editor->mappings().currentFrame, disabled); }
+    // The selected frame with `count` fragments (new ones the defaultFragment).
+    void setFragmentCount(int count) {
+        StoredFrame frame = storeFrame(currentFrame());
+        StoredFragment fresh;
+        fresh.fields = defaultFragment().fields();
+        frame.fragments.resize(static_cast<size_t>(count), fresh);
+        editor->document->replaceFrame(editor->mappings().currentFrame, frame, "test");
+    }
+    void setImageLink(uint8_t link) {
+        StoredFrame frame = storeFrame(currentFrame());
+        frame.fragments[static_cast<size_t>(editor->mappings().currentFragment)].imageLink = link;
+        editor->document->replaceFrame(editor->mappings().currentFrame, frame, "test");
+    }
     const IndexedImage& screen() { return editor->displayFrame()->image; }
 
     HeadlessPlatform platform;

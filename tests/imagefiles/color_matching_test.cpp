@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imagefiles/color_matching.h"
-#include "patterns/color_word.h"
+#include "video/color_word.h"
 
 namespace {
 

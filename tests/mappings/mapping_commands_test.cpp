@@ -29,7 +29,8 @@ TEST_F(MappingCommands, CreateMakesOneFrameOfTheDefaultFragmentInEachFormat) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        mappings = std::make_unique<SpriteMappings>();
+        document = std::make_unique<MappingsDocument>();
+        mappings = ModelView{document.get()};
         EXPECT_EQ(run(c.line), c.message);
         EXPECT_EQ(mappings->format, c.format);
         EXPECT_EQ(describe(*mappings), "format " + std::to_string(static_cast<int>(c.format)) +
@@ -47,7 +48,7 @@ TEST_F(MappingCommands, CreateWhileLoadedIsRefusedAndKeepsTheFormat) {
 }
 
 TEST_F(MappingCommands, DeleteReportsEveryFragmentAndKeepsTheFormat) {
-    fillMappings(*mappings, {2, 0, 4}, MappingFormat::S3);  // frame 1 disabled: one fragment kept
+    fillMappings(*document, {2, 0, 4}, MappingFormat::S3);  // frame 1 disabled: one fragment kept
     EXPECT_EQ(run("delete_mappings"),
               "deleted fragment 0 of frame 0.\n"
               "deleted fragment 1 of frame 0.\n"
@@ -63,10 +64,12 @@ TEST_F(MappingCommands, DeleteReportsEveryFragmentAndKeepsTheFormat) {
 }
 
 TEST_F(MappingCommands, DeleteReleasesPrivateImages) {
-    fillMappings(*mappings, {2}, MappingFormat::S1);
-    mappings->frames[0].fragments[0].privateImage = std::make_unique<IndexedImage>(8, 8);
-    mappings->frames[0].fragments[0].imageLink = IMAGE_LINK_OWN;
-    mappings->frames[0].fragments[1].imageLink = 0;
+    LoadedMappings loaded = numberedFrames({2}, MappingFormat::S1);
+    loaded.frames[0].fragments[0].image = std::make_shared<IndexedImage>(8, 8);
+    loaded.frames[0].fragments[0].imageLink = IMAGE_LINK_OWN;
+    loaded.frames[0].fragments[1].imageLink = 0;
+    document->load(std::move(loaded));
+    ASSERT_NE(mappings->frames[0].fragments[0].privateImage, nullptr);
     run("delete_mappings");
     for (const auto& fragment : mappings->frames[0].fragments) {
         EXPECT_EQ(fragment.privateImage, nullptr);
@@ -101,7 +104,7 @@ TEST_F(MappingCommands, EditCommandsWithNothingLoaded) {
 
 TEST_F(MappingCommands, IncFrameInsertsAfterTheSelection) {
     editMode = true;
-    fillMappings(*mappings, {1, 2, 1}, MappingFormat::S1);  // K, L, M
+    fillMappings(*document, {1, 2, 1}, MappingFormat::S1);  // K, L, M
     EXPECT_EQ(run("inc_frame"), FRAME_ADDED);
     EXPECT_EQ(describe(*mappings),
               "format 1, 4 frames, selected 0/0, loaded\n"
@@ -112,7 +115,7 @@ TEST_F(MappingCommands, IncFrameInsertsAfterTheSelection) {
     // Every slot of the new frame holds the default fragment, ready for add_fragment.
     for (const auto& fragment : mappings->frames[1].fragments) EXPECT_EQ(fragment.shape, 0x0F);
 
-    mappings->currentFrame = 3;
+    document->select(3, mappings->currentFragment);
     EXPECT_EQ(run("inc_frame"), FRAME_ADDED);
     EXPECT_EQ(mappings->frameCount, 5);
     EXPECT_EQ(mappings->currentFrame, 3);
@@ -122,15 +125,14 @@ TEST_F(MappingCommands, IncFrameInsertsAfterTheSelection) {
 
 TEST_F(MappingCommands, DecFrameRemovesTheSelectionAndSelectsTheFrameBefore) {
     editMode = true;
-    fillMappings(*mappings, {1, 2}, MappingFormat::S2);
+    fillMappings(*document, {1, 2}, MappingFormat::S2);
     EXPECT_EQ(run("dec_frame"), FRAME_DELETED);
     EXPECT_EQ(describe(*mappings), "format 2, 1 frames, selected 0/0, loaded\n0: (1 05 0100 0) (1 05 0101 1)\n");
     EXPECT_EQ(run("dec_frame"), "cannot delete the first frame!\n\n");
     EXPECT_EQ(mappings->frameCount, 1);
 
-    fillMappings(*mappings, {1, 2, 3}, MappingFormat::S2);
-    mappings->currentFrame = 2;
-    mappings->currentFragment = 2;
+    fillMappings(*document, {1, 2, 3}, MappingFormat::S2);
+    document->select(2, 2);
     EXPECT_EQ(run("dec_frame"), FRAME_DELETED);
     EXPECT_EQ(describe(*mappings),
               "format 2, 2 frames, selected 1/2, loaded\n"
@@ -141,44 +143,46 @@ TEST_F(MappingCommands, DecFrameRemovesTheSelectionAndSelectsTheFrameBefore) {
 
 TEST_F(MappingCommands, AddFragmentInsertsAfterTheSelection) {
     editMode = true;
-    fillMappings(*mappings, {3}, MappingFormat::S1);  // P, Q, R
-    mappings->currentFragment = 1;
+    fillMappings(*document, {3}, MappingFormat::S1);  // P, Q, R
+    document->select(mappings->currentFrame, 1);
     EXPECT_EQ(run("add_fragment"), FRAGMENT_ADDED);
     EXPECT_EQ(describe(*mappings), "format 1, 1 frames, selected 0/1, loaded\n0: (0 05 0000 0) (0 05 0001 1) (0 0F 0000 0) (0 05 0002 2)\n");
 }
 
 TEST_F(MappingCommands, AddFragmentKeepsADisabledFrameDisabled) {
     editMode = true;
-    fillMappings(*mappings, {0}, MappingFormat::S1);
+    fillMappings(*document, {0}, MappingFormat::S1);
     EXPECT_EQ(run("add_fragment"), FRAGMENT_ADDED);
     EXPECT_EQ(describe(*mappings), "format 1, 1 frames, selected 0/0, loaded\n0 disabled: (0 0F 0000 0) (0 0F 0000 0)\n");
 }
 
 TEST_F(MappingCommands, DelFragmentRemovesTheSelection) {
     editMode = true;
-    fillMappings(*mappings, {2}, MappingFormat::S1);  // P, Q
+    fillMappings(*document, {2}, MappingFormat::S1);  // P, Q
     EXPECT_EQ(run("del_fragment"), FRAGMENT_DELETED);
     EXPECT_EQ(describe(*mappings), "format 1, 1 frames, selected 0/0, loaded\n0: (0 05 0001 1)\n");
     EXPECT_EQ(run("del_fragment"), "cannot delete the first fragment!\n\n");
     EXPECT_EQ(mappings->frames[0].fragmentCount, 1);
 
-    fillMappings(*mappings, {3}, MappingFormat::S1);
-    mappings->currentFragment = 2;
+    fillMappings(*document, {3}, MappingFormat::S1);
+    document->select(mappings->currentFrame, 2);
     EXPECT_EQ(run("del_fragment"), FRAGMENT_DELETED);
     EXPECT_EQ(describe(*mappings), "format 1, 1 frames, selected 0/1, loaded\n0: (0 05 0000 0) (0 05 0001 1)\n");
     EXPECT_EQ(mappings->frames[0].fragments[2].pattern, 0);  // the freed slot holds nothing stale
 }
 
 // Fragments A (own image), B (shows A's), C (own image), D (shows C's).
-void linkFragments(SpriteMappings& mappings) {
-    fillMappings(mappings, {4}, MappingFormat::S1);
-    auto& f = mappings.frames[0].fragments;
-    f[0].privateImage = std::make_unique<IndexedImage>(8, 8);
+void linkFragments(MappingsDocument& document) {
+    LoadedMappings loaded = numberedFrames({4}, MappingFormat::S1);
+    auto& f = loaded.frames[0].fragments;
+    f[0].image = std::make_shared<IndexedImage>(8, 8);
     f[0].imageLink = IMAGE_LINK_OWN;
     f[1].imageLink = 0;
-    f[2].privateImage = std::make_unique<IndexedImage>(16, 16);
+    f[2].image = std::make_shared<IndexedImage>(16, 16);
     f[2].imageLink = IMAGE_LINK_OWN;
     f[3].imageLink = 2;
+    if (document.mappings().loaded()) document.close();
+    document.load(std::move(loaded));
 }
 
 std::vector<int> links(const SpriteMappings& mappings) {
@@ -190,7 +194,7 @@ std::vector<int> links(const SpriteMappings& mappings) {
 
 TEST_F(MappingCommands, ImageLinksFollowInsertedAndRemovedFragments) {
     editMode = true;
-    linkFragments(*mappings);
+    linkFragments(*document);
     const IndexedImage* imageOfC = mappings->frames[0].fragments[2].privateImage.get();
 
     run("add_fragment");  // A, new, B, C, D
@@ -204,7 +208,7 @@ TEST_F(MappingCommands, ImageLinksFollowInsertedAndRemovedFragments) {
     EXPECT_EQ(mappings->frames[0].fragments[0].privateImage, nullptr);
 
     // Removing a fragment without an image only shifts the links after it.
-    mappings->currentFragment = 1;
+    document->select(mappings->currentFrame, 1);
     run("del_fragment");
     EXPECT_EQ(links(*mappings), (std::vector<int>{128, 255, 1}));
     EXPECT_EQ(mappings->frames[0].fragments[1].privateImage.get(), imageOfC);
@@ -213,10 +217,11 @@ TEST_F(MappingCommands, ImageLinksFollowInsertedAndRemovedFragments) {
 
 TEST_F(MappingCommands, DecFrameReleasesTheRemovedFramesImages) {
     editMode = true;
-    fillMappings(*mappings, {1, 1}, MappingFormat::S1);
-    mappings->frames[1].fragments[0].privateImage = std::make_unique<IndexedImage>(8, 8);
-    mappings->frames[1].fragments[0].imageLink = IMAGE_LINK_OWN;
-    mappings->currentFrame = 1;
+    LoadedMappings loaded = numberedFrames({1, 1}, MappingFormat::S1);
+    loaded.frames[1].fragments[0].image = std::make_shared<IndexedImage>(8, 8);
+    loaded.frames[1].fragments[0].imageLink = IMAGE_LINK_OWN;
+    document->load(std::move(loaded));
+    document->select(1, mappings->currentFragment);
     run("dec_frame");
     EXPECT_EQ(mappings->frames[1].fragments[0].privateImage, nullptr);
     EXPECT_EQ(mappings->frames[1].fragments[0].imageLink, IMAGE_LINK_BANK);
@@ -224,15 +229,15 @@ TEST_F(MappingCommands, DecFrameReleasesTheRemovedFramesImages) {
 
 TEST_F(MappingCommands, A257thFrameIsRefused) {
     editMode = true;
-    fillMappings(*mappings, std::vector<int>(MAX_FRAMES, 1), MappingFormat::S1);
-    mappings->currentFrame = 100;
+    fillMappings(*document, std::vector<int>(MAX_FRAMES, 1), MappingFormat::S1);
+    document->select(100, mappings->currentFragment);
     const std::string before = describe(*mappings);
     EXPECT_EQ(run("inc_frame"), "cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
     EXPECT_EQ(describe(*mappings), before);
 
     // One frame fewer, inserting after the last frame fills the last slot.
     run("dec_frame");
-    mappings->currentFrame = MAX_FRAMES - 2;
+    document->select(MAX_FRAMES - 2, mappings->currentFragment);
     EXPECT_EQ(run("inc_frame"), FRAME_ADDED);
     EXPECT_EQ(mappings->frameCount, MAX_FRAMES);
     EXPECT_EQ(mappings->frames[MAX_FRAMES - 1].fragments[0].shape, 0x0F);
@@ -240,15 +245,15 @@ TEST_F(MappingCommands, A257thFrameIsRefused) {
 
 TEST_F(MappingCommands, A129thFragmentIsRefused) {
     editMode = true;
-    fillMappings(*mappings, {MAX_FRAGMENTS}, MappingFormat::S1);
-    mappings->currentFragment = 127;
+    fillMappings(*document, {MAX_FRAGMENTS}, MappingFormat::S1);
+    document->select(mappings->currentFrame, 127);
     const std::string before = describe(*mappings);
     EXPECT_EQ(run("add_fragment"), "cannot add a fragment!\nthe frame already holds 128 fragments.\n\n");
     EXPECT_EQ(describe(*mappings), before);
 
     // With room for one more, adding after the last fragment fills slot 127.
     run("del_fragment");
-    mappings->currentFragment = 126;
+    document->select(mappings->currentFrame, 126);
     EXPECT_EQ(run("add_fragment"), FRAGMENT_ADDED);
     EXPECT_EQ(mappings->frames[0].fragmentCount, MAX_FRAGMENTS);
     EXPECT_EQ(mappings->frames[0].fragments[127].shape, 0x0F);
@@ -257,9 +262,8 @@ TEST_F(MappingCommands, A129thFragmentIsRefused) {
 TEST_F(MappingCommands, ASelectionPastTheFramesEndActsOnItsLastFragment) {
     // dec_frame keeps currentFragment, which can then lie past the new frame's fragments.
     editMode = true;
-    fillMappings(*mappings, {2, 5}, MappingFormat::S1);
-    mappings->currentFrame = 1;
-    mappings->currentFragment = 4;
+    fillMappings(*document, {2, 5}, MappingFormat::S1);
+    document->select(1, 4);
     run("dec_frame");
     ASSERT_EQ(mappings->currentFragment, 4);
     EXPECT_EQ(run("add_fragment"), FRAGMENT_ADDED);
@@ -267,7 +271,7 @@ TEST_F(MappingCommands, ASelectionPastTheFramesEndActsOnItsLastFragment) {
     EXPECT_EQ(run("del_fragment"), FRAGMENT_DELETED);
     EXPECT_EQ(describe(*mappings), "format 1, 1 frames, selected 0/3, loaded\n0: (0 05 0000 0) (0 05 0001 1)\n");
 
-    mappings->currentFragment = 127;
+    document->select(mappings->currentFrame, 127);
     run("add_fragment");
     EXPECT_EQ(mappings->frames[0].fragmentCount, 3);
     EXPECT_EQ(mappings->frames[0].fragments[2].shape, 0x0F);

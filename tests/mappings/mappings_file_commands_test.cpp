@@ -147,8 +147,12 @@ TEST_F(MappingsFiles, TwoPlayerWordsInSavedS2) {
     editMode = true;
     run("create_mappings_s2");
     run("add_fragment");
-    mappings->frames[0].fragments[0].pattern = 0xA803;
-    mappings->frames[0].fragments[1].pattern = 0x0005;
+    FragmentFields first = mappings->frames[0].fragments[0].fields();
+    first.pattern = 0xA803;
+    document->setFragment(0, 0, first);
+    FragmentFields second = mappings->frames[0].fragments[1].fields();
+    second.pattern = 0x0005;
+    document->setFragment(0, 1, second);
     run("save_mappings two.smp");
     EXPECT_EQ(hexString(fileBytes("two.smp")), "00 02 00 02 00 0F A8 03 A8 01 00 00 00 0F 00 05 00 02 00 00");
 }
@@ -351,14 +355,14 @@ TEST_F(MappingsFiles, AWriteThatFailsKeepsTheEarlierFile) {
 
 TEST_F(MappingsFiles, MappingsTooLargeForSixteenBitOffsetsAreNotWritten) {
     writeFile("old.smp", hexBytes("00 02 01 00 0F 00 00 00"));
-    fillMappings(*mappings, std::vector<int>(MAX_FRAMES, MAX_FRAGMENTS), MappingFormat::S3);
+    fillMappings(*document, std::vector<int>(MAX_FRAMES, MAX_FRAGMENTS), MappingFormat::S3);
     EXPECT_EQ(run("save_mappings old.smp"), TOO_LARGE);
     EXPECT_EQ(run("save_mappings_s2 old.smp"), warning(2) + TOO_LARGE);
     EXPECT_EQ(run("save_mappings_s1 old.smp"), warning(1) + TOO_LARGE);
     EXPECT_EQ(hexString(fileBytes("old.smp")), "00 02 01 00 0F 00 00 00");
 
     // Disabled frames write no pieces, so the same frames fit once most are disabled.
-    for (int i = 0; i < MAX_FRAMES; ++i) mappings->frames[static_cast<size_t>(i)].disabled = i % 8 != 0;
+    for (int i = 0; i < MAX_FRAMES; ++i) document->setDisabled(i, i % 8 != 0);
     const std::string output = run("save_mappings_s3 old.smp");
     EXPECT_TRUE(output.ends_with("saved frame 255 as disabled.\n" + savedInto(3, "old.smp"))) << output;
     EXPECT_EQ(fileBytes("old.smp").size(), 512u + 32u * (2 + 6 * 128) + 224u * 2);
@@ -373,19 +377,17 @@ TEST_F(MappingsFiles, LoadSaveLoadGivesTheSameModel) {
     for (const auto& counts : shapes) {
         for (int layout = 1; layout <= 3; ++layout) {
             SCOPED_TRACE(std::to_string(counts.size()) + " frames, layout " + std::to_string(layout));
-            fillMappings(*mappings, counts, static_cast<MappingFormat>(layout));
             // Every field with varied values, x within the S1 range.
-            for (size_t i = 0; i < counts.size(); ++i) {
-                auto& frame = mappings->frames[i];
-                if (frame.disabled) continue;
-                for (int k = 0; k < frame.fragmentCount; ++k) {
-                    auto& f = frame.fragments[static_cast<size_t>(k)];
-                    f.y = static_cast<int8_t>(random());
-                    f.shape = static_cast<uint8_t>(random());
-                    f.pattern = static_cast<uint16_t>(random());
-                    f.x = static_cast<int8_t>(random());
+            LoadedMappings loaded = numberedFrames(counts, static_cast<MappingFormat>(layout));
+            for (StoredFrame& frame : loaded.frames) {
+                for (StoredFragment& f : frame.fragments) {
+                    f.fields.y = static_cast<int8_t>(random());
+                    f.fields.shape = static_cast<uint8_t>(random());
+                    f.fields.pattern = static_cast<uint16_t>(random());
+                    f.fields.x = static_cast<int8_t>(random());
                 }
             }
+            document->load(std::move(loaded));
             const std::string name = "round" + std::to_string(layout) + ".smp";
             run("save_mappings " + name);
             const std::string first = describe(*mappings);

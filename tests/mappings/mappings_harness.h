@@ -74,41 +74,58 @@ inline std::string describe(const SpriteMappings& mappings) {
 
 // Frames of given fragment counts (0 = a disabled frame holding one defaultFragment); fragment k
 // of frame i gets y = i, x = k and pattern = 0x100 * i + k so that moves are visible.
-inline void fillMappings(SpriteMappings& mappings, const std::vector<int>& counts, MappingFormat format) {
-    std::vector<MappingsFileFrame> frames(counts.size());
+inline LoadedMappings numberedFrames(const std::vector<int>& counts, MappingFormat format) {
+    LoadedMappings loaded;
+    loaded.format = format;
     for (size_t i = 0; i < counts.size(); ++i) {
+        StoredFrame& frame = loaded.frames.emplace_back();
         for (int k = 0; k < counts[i]; ++k) {
-            frames[i].pieces.push_back(MappingPiece{static_cast<int8_t>(i), 0x05, static_cast<uint16_t>(0x100 * i + static_cast<size_t>(k)),
-                                                    static_cast<int16_t>(k)});
+            StoredFragment& fragment = frame.fragments.emplace_back();
+            fragment.fields.y = static_cast<int8_t>(i);
+            fragment.fields.shape = 0x05;
+            fragment.fields.pattern = static_cast<uint16_t>(0x100 * i + static_cast<size_t>(k));
+            fragment.fields.x = static_cast<int16_t>(k);
         }
     }
-    storeMappings(mappings, frames);
-    mappings.format = format;
+    return loaded;
 }
+
+// Replaces whatever the document holds with the numbered frames (through close and load).
+inline void fillMappings(MappingsDocument& document, const std::vector<int>& counts, MappingFormat format) {
+    if (document.mappings().loaded()) document.close();
+    document.load(numberedFrames(counts, format));
+}
+
+// Read access to the document's model in the tests' own words.
+struct ModelView {
+    const MappingsDocument* document;
+    const SpriteMappings* operator->() const { return &document->mappings(); }
+    const SpriteMappings& operator*() const { return document->mappings(); }
+};
 
 class MappingsHarness : public ::testing::Test {
 protected:
-    MappingsHarness() : console_(nullptr, nullptr), mappings(std::make_unique<SpriteMappings>()) {
+    MappingsHarness() : console_(nullptr, nullptr), document(std::make_unique<MappingsDocument>()), mappings{document.get()} {
         console_.setOutputListener([this](std::string_view text) { output_ += text; });
         auto& args = console_.commands();
         for (MappingFormat format : {MappingFormat::S1, MappingFormat::S2, MappingFormat::S3}) {
             const std::string n = std::to_string(static_cast<int>(format));
             args.registerCommand("create_mappings_s" + n, [this, format](CommandArgs&, Console& c) {
-                createMappingsCommand(*mappings, format, c);
+                createMappingsCommand(*document, format, c);
             });
             args.registerCommand("load_mappings_s" + n, [this, format](CommandArgs& a, Console& c) {
-                loadMappingsCommand(*mappings, format, a, c);
+                loadMappingsCommand(*document, format, a, c);
             });
             args.registerCommand("save_mappings_s" + n, [this, format](CommandArgs& a, Console& c) {
-                saveMappingsCommand(*mappings, format, a, c);
+                saveMappingsCommand(*document, format, a, c);
             });
         }
-        args.registerCommand("save_mappings", [this](CommandArgs& a, Console& c) { saveMappingsInFormatCommand(*mappings, a, c); });
-        args.registerCommand("delete_mappings", [this](CommandArgs&, Console& c) { deleteMappingsCommand(*mappings, c); });
-        args.registerCommand("inc_frame", [this](CommandArgs&, Console& c) { incFrameCommand(*mappings, editMode, c); });
-        args.registerCommand("dec_frame", [this](CommandArgs&, Console& c) { decFrameCommand(*mappings, editMode, c); });
-        args.registerCommand("add_fragment", [this](CommandArgs&, Console& c) { addFragmentCommand(*mappings, editMode, c); });
-        args.registerCommand("del_fragment", [this](CommandArgs&, Console& c) { delFragmentCommand(*mappings, editMode, c); });
+        args.registerCommand("save_mappings", [this](CommandArgs& a, Console& c) { saveMappingsInFormatCommand(*document, a, c); });
+        args.registerCommand("delete_mappings", [this](CommandArgs&, Console& c) { deleteMappingsCommand(*document, c); });
+        args.registerCommand("inc_frame", [this](CommandArgs&, Console& c) { incFrameCommand(*document, editMode, c); });
+        args.registerCommand("dec_frame", [this](CommandArgs&, Console& c) { decFrameCommand(*document, editMode, c); });
+        args.registerCommand("add_fragment", [this](CommandArgs&, Console& c) { addFragmentCommand(*document, editMode, c); });
+        args.registerCommand("del_fragment", [this](CommandArgs&, Console& c) { delFragmentCommand(*document, editMode, c); });
     }
 
     void SetUp() override {
@@ -149,7 +166,8 @@ protected:
     }
 
     Console console_;
-    std::unique_ptr<SpriteMappings> mappings;
+    std::unique_ptr<MappingsDocument> document;
+    ModelView mappings;
     bool editMode = false;
     std::filesystem::path directory_;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "patterns/color_word.h"
+#include "video/color_word.h"
 #include "patterns/palette_commands.h"
 #include "patterns/patterns_test_support.h"
 

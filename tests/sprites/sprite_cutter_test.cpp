@@ -14,7 +14,7 @@
 #include "mappings/mappings_layout.h"
 #include "sprites/sprite_cutter.h"
 #include "video/pattern_bank.h"
-#include "video/sprite_renderer.h"
+#include "render/sprite_renderer.h"
 
 namespace {
 

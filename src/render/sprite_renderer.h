@@ -47,3 +47,5 @@ void drawMappingFrame(const SpriteMappings& mappings, const PatternBank& bank, i
 // outside the frame and fragment slots.
 std::optional<FragmentBox> fragmentBox(const SpriteMappings& mappings, int frameIndex, int fragmentIndex,
                                        const RenderSettings& settings);
+// The same box for a piece at (x, y) of the given shape.
+FragmentBox fragmentBox(int32_t x, int32_t y, uint8_t shape, const RenderSettings& settings);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "patterns/color_word.h"
+#include "video/color_word.h"
 
 namespace {
 

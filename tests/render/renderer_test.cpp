@@ -1,4 +1,4 @@
-#include "video/sprite_renderer.h"
+#include "render/sprite_renderer.h"
 
 #include <gtest/gtest.h>
 

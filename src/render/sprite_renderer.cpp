@@ -1,11 +1,11 @@
-#include "video/sprite_renderer.h"
+#include "render/sprite_renderer.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int TILE_SIZE = 8;
+
 constexpr uint64_t ONE_PER_BYTE = 0x0101010101010101ULL;
 constexpr uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7FULL;
 constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
@@ -130,10 +130,14 @@ std::optional<FragmentBox> fragmentBox(const SpriteMappings& mappings, int frame
         return std::nullopt;
     const MappingFragment& fragment =
         mappings.frames[static_cast<size_t>(frameIndex)].fragments[static_cast<size_t>(fragmentIndex)];
-    const int64_t left = int64_t{settings.originX} + fragment.x;
-    const int64_t top = int64_t{settings.originY} + fragment.y;
-    const int widthTiles = ((fragment.shape >> 2) & 3) + 1;
-    const int heightTiles = (fragment.shape & 3) + 1;
+    return fragmentBox(fragment.x, fragment.y, fragment.shape, settings);
+}
+
+FragmentBox fragmentBox(int32_t x, int32_t y, uint8_t shape, const RenderSettings& settings) {
+    const int64_t left = int64_t{settings.originX} + x;
+    const int64_t top = int64_t{settings.originY} + y;
+    const int widthTiles = ((shape >> 2) & 3) + 1;
+    const int heightTiles = (shape & 3) + 1;
     return FragmentBox{clampCoordinate(left), clampCoordinate(top),
                        clampCoordinate(left + TILE_SIZE * widthTiles - 1),
                        clampCoordinate(top + TILE_SIZE * heightTiles - 1)};
