@@ -499,16 +499,20 @@ private:
         for (size_t line : frame.rows) {
             const bool words = sameWord(parts_[line].mnemonic, "dc.w");
             bool& learned = words ? learnedWordRow_ : learnedByteRow_;
-            if (learned) continue;
-            learned = true;
-            learnRow(line, words ? style.wordRows : style.byteRows, words);
+            if (!learned) learned = learnRow(line, words ? style.wordRows : style.byteRows, words);
         }
     }
 
-    // Indent, separators and alignment of one data row such as "\t\tdc.b  $EC,  $D,   0".
-    void learnRow(size_t i, AsmSource::RowStyle& row, bool words) {
+    // Indent, separators and alignment of a data row of plain numbers such as
+    // "\t\tdc.b  $EC,  $D,   0" (separator " ", values right-aligned in 4 characters).
+    // Rows with expressions teach nothing.
+    bool learnRow(size_t i, AsmSource::RowStyle& row, bool words) {
         const AsmLineParts& p = parts_[i];
-        row.indent = std::string(text(i).substr(0, p.mnemonicBegin));
+        const auto values = splitAsmOperands(p.operands);
+        const bool plain = std::all_of(values.begin(), values.end(), [](std::string_view v) {
+            return !v.empty() && v.find_first_not_of("-$%0123456789ABCDEFabcdef") == std::string_view::npos;
+        });
+        if (!plain) return false;
         const std::string_view all = text(i).substr(p.mnemonicEnd, p.operandsEnd - p.mnemonicEnd);
         std::vector<std::string_view> fields;
         size_t start = 0;
@@ -518,29 +522,34 @@ private:
                 start = k + 1;
             }
         }
-        row.sep = leadingBlanks(fields[0]);
+        row.indent = std::string(text(i).substr(0, p.mnemonicBegin));
+        const std::string lead = leadingBlanks(fields[0]);
+        row.sep = lead;
         row.width = 0;
         if (fields.size() >= 2) {
+            // Aligned: every value after the first takes the same width, some padded with
+            // more than one blank, and the first value's padding fits behind the separator.
             const size_t width = fields[1].size();
             const bool same = std::all_of(fields.begin() + 1, fields.end(),
                                           [&](std::string_view f) { return f.size() == width; });
             const bool padded = std::any_of(fields.begin() + 1, fields.end(),
                                             [](std::string_view f) { return f.size() >= 2 && f[0] == ' ' && f[1] == ' '; });
-            if (same && padded && fields[0].size() > width) {
+            const size_t first = fields[0].size() - lead.size();
+            if (same && padded && first <= width && lead.size() > width - first) {
                 row.width = width;
-                row.sep = std::string(fields[0].substr(0, fields[0].size() - width));
+                row.sep = lead.substr(0, lead.size() - (width - first));
             } else {
                 row.valueSep = "," + leadingBlanks(fields[1]);
             }
         }
+        // Four-digit hexadecimal words ("$0FDF") when every value is written so.
         if (words) {
-            // Four-digit hexadecimal words ("$0FDF") when every value is written so.
-            const auto values = splitAsmOperands(p.operands);
             const bool fourDigits = std::all_of(values.begin(), values.end(), [](std::string_view v) {
                 return v.size() == 5 && v[0] == '$';
             });
             row.hexDigits = fourDigits ? 4 : 0;
         }
+        return true;
     }
 
     // Blank lines after each block belong to it: dropping a block drops them too.

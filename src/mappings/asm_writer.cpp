@@ -155,8 +155,9 @@ public:
             if (edit || table_->form == form_) style_ = source_->style_;
             for (const std::string& label : source_->labels_) used_.insert(label);
             std::vector<std::string> unique;
+            std::set<std::string_view> seen;
             for (const std::string& label : table_->entries) {
-                if (std::find(unique.begin(), unique.end(), label) == unique.end()) unique.push_back(label);
+                if (seen.insert(label).second) unique.push_back(label);
             }
             pattern_ = detectPattern(unique, table_->label);
             assignWithSource(!edit);
@@ -595,20 +596,22 @@ private:
             const auto first = scanAsmLine(source_->lines_[table.bodyStart].text);
             if (first && !first->label.empty()) emit(std::string(first->label) + style_.labelAfter);
         }
+        // An old entry line stays where it holds just that entry at the same place.
+        const auto& lines = table.entryLines;
         for (size_t i = 0; i < entryLabels_.size(); ++i) {
-            if (i < table.entries.size() && table.entries[i] == entryLabels_[i] && aloneOnLine(i)) {
-                copy(table.entryLines[i]);
+            const bool same = i < table.entries.size() && table.entries[i] == entryLabels_[i] &&
+                              (i == 0 || lines[i - 1] != lines[i]) && (i + 1 == lines.size() || lines[i + 1] != lines[i]) &&
+                              unlabelled(lines[i]);
+            if (same) {
+                copy(lines[i]);
             } else {
                 emit(entryLine(i, entryLabels_[i]));
             }
         }
     }
 
-    // Whether entry i of the table is the only thing its line defines.
-    bool aloneOnLine(size_t i) const {
-        const auto& lines = table_->entryLines;
-        if (std::count(lines.begin(), lines.end(), lines[i]) != 1) return false;
-        const auto parts = scanAsmLine(source_->lines_[lines[i]].text);
+    bool unlabelled(size_t line) const {
+        const auto parts = scanAsmLine(source_->lines_[line].text);
         return parts && parts->label.empty();
     }
 
