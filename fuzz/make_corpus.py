@@ -3,8 +3,8 @@
 from small inputs made here. Run from anywhere: python3 fuzz/make_corpus.py
 
 The formats are written by the short encoders below (GIF LZW, BMP, PNG with Python's zlib,
-S1/S2/S3 mappings, Nemesis with a fixed code table, greedy Kosinski), independently of the
-program's own writers.
+S1/S2/S3 mappings, Nemesis with a fixed code table, greedy Kosinski, assembly mappings
+sources), independently of the program's own writers.
 """
 import os
 import shutil
@@ -436,12 +436,45 @@ def console_corpus():
         b'screenshot shot.bmp\n')
 
 
+# ---------------------------------------------------------------- assembly sources
+
+def asm_corpus():
+    # Selector byte: bit 0 DPLC, bits 1-2 version - 1, bits 4-5 the table.
+    def put_asm(name, dplc, version, text, table=0):
+        put('asm', name, bytes([(1 if dplc else 0) | (version - 1) << 1 | table << 4]) + text.encode())
+    put_asm('macro_local_v1.asm', False, 1,
+            'Map_Obj:\tmappingsTable\n\tmappingsTableEntry.w\t.open\n\tmappingsTableEntry.w .shut\n'
+            '\tmappingsTableEntry.w\t.open\n\n.open:\tspriteHeader\n'
+            '\tspritePiece\t-$18, -$10, 3, 4, $20, 1, 0, 1, 0\t; jaw\n\tspritePiece\t0, 8, 1, 1, 5, 0, 1, 0, 1\n'
+            '.open_End\n\n.shut:\tspriteHeader\n.shut_End\n\n\teven\n')
+    put_asm('macro_two_player_v2.asm', False, 2,
+            'Map_Box:\tmappingsTable\n\tmappingsTableEntry.w\tMap_Box_0004\n\n'
+            'Map_Box_0004:\tspriteHeader\n\tspritePiece2P\t-8, -$10, 2, 4, $1A, 0, 0, 3, 1, $D, 0, 0, 3, 1\n'
+            '\tspritePiece\t8, 0, 4, 1, $7FF, 1, 1, 0, 0\nMap_Box_0004_End\n\n\teven\n')
+    put_asm('raw_two_tables_v3.asm', False, 3,
+            'Map_Ship_:\n\t\tdc.w Frame_4000-Map_Ship_; 0\n\t\tdc.w Frame_4008-Map_Ship_; 1\n'
+            'Map_ShipB:\nMap_ShipB_:\n\t\tdc.w Frame_4008-Map_ShipB_, Frame_4000-Map_ShipB_\n'
+            'Frame_4000:\tdc.w 1\n\t\tdc.b  $E0,  $B,   0,   0, $FF, $F4\n'
+            'Frame_4008:\tdc.w 2\n\t\t; wing\n\t\tdc.b  $F0-4,   1, $20,  $C,   0, 12/2\n'
+            '\t\tdc.b  -(8),   0, 1<<3|1, $1F&$F,   0,   0\n', table=1)
+    put_asm('raw_bytes_v1.asm', False, 1,
+            'Map_Old:\n\t\tdc.w .a-Map_Old, .b-Map_Old\n.a:\tdc.b 1\n\t\tdc.b $F8, 5, 0, 0, $F8\n'
+            '.b:\tdc.b 0\n\t\teven\n')
+    put_asm('dplc_macro_v3.asm', True, 3,
+            '.offsets:\tmappingsTable\n\tmappingsTableEntry.w\t.frame0\n\tmappingsTableEntry.w\t.frame1\n\n'
+            '.frame1:\n.frame0:\tdplcHeader\n\tdplcEntry\t$10, $1FF\n\tdplcEntry\t3, 0\n.frame0_End\n\n\teven\n')
+    put_asm('dplc_raw_v2.asm', True, 2,
+            'PLC_Ship_:\n\t\tdc.w word_7000-PLC_Ship_\n\t\tdc.w word_7002-PLC_Ship_\nword_7000:\tdc.w 0\n'
+            'word_7002:\tdc.w 2\n\t\tdc.w $5000\n\t\tdc.w $0FDF\t\t; tail\n')
+
+
 def main():
     shutil.rmtree(CORPUS, ignore_errors=True)
     gif_corpus()
     bmp_corpus()
     png_corpus()
     mappings_corpus()
+    asm_corpus()
     nemesis_corpus()
     kosinski_corpus()
     palette_corpus()
