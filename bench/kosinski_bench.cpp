@@ -91,9 +91,8 @@ void BM_NemesisCompressBest(benchmark::State& state) {
         size = packed.size();
         benchmark::DoNotOptimize(packed.data());
     }
-    std::vector<uint8_t> tiles;
-    nemesisDecompress(nemesisCompressBest(corpus()), 0, tiles);
-    if (tiles != corpus()) state.SkipWithError("decompressed tiles differ from the corpus");
+    const auto tiles = nemesisDecompress(nemesisCompressBest(corpus()));
+    if (!tiles || *tiles != corpus()) state.SkipWithError("decompressed tiles differ from the corpus");
     report(state, corpus().size(), size);
     // The best mode's size as a percentage of the default encoder's.
     state.counters["pct_of_default"] = 100.0 * static_cast<double>(size) / static_cast<double>(nemesisCompress(corpus()).size());

@@ -34,10 +34,10 @@ void BM_NemesisDecompress(benchmark::State& state) {
     const std::vector<uint8_t>& raw = corpus();
     const std::vector<uint8_t> compressed = nemesisCompress(raw);
     std::vector<uint8_t> tiles;
-    tiles.reserve(raw.size());
     for (auto _ : state) {
-        const int count = nemesisDecompress(compressed, 0, tiles);
-        benchmark::DoNotOptimize(count);
+        auto decoded = nemesisDecompress(compressed);
+        benchmark::DoNotOptimize(decoded.ok());
+        if (decoded) tiles = std::move(*decoded);
         benchmark::DoNotOptimize(tiles.data());
     }
     if (tiles != raw) state.SkipWithError("decompressed tiles differ from the corpus");

@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t wholeTiles = size / 32;
     if (wholeTiles > static_cast<size_t>(NEMESIS_MAX_TILES)) return 0;  // beyond the decoder's limit
     const std::vector<uint8_t> best = nemesisCompressBest(input);
-    std::vector<uint8_t> tiles;
-    if (nemesisDecompress(best, 0, tiles) != static_cast<int>(wholeTiles)) std::abort();
+    const auto decoded = nemesisDecompress(best);
+    if (!decoded) std::abort();
+    const std::vector<uint8_t>& tiles = *decoded;
     if (tiles.size() != wholeTiles * 32 || (!tiles.empty() && std::memcmp(tiles.data(), data, tiles.size()) != 0)) {
         std::abort();
     }

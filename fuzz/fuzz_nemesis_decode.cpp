@@ -14,9 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t offset = data[0] < 0xF0 ? 0 : data[0] - 0xF0u;  // mostly 0, sometimes 1-15
     const std::span<const uint8_t> bytes(data + 1, size - 1);
 
-    std::vector<uint8_t> tiles;
-    const int count = nemesisDecompress(bytes, offset, tiles);
-    if (count < -1 || count > NEMESIS_MAX_TILES) std::abort();
-    if (count >= 0 && tiles.size() != static_cast<size_t>(count) * 32) std::abort();
+    const auto tiles = nemesisDecompress(bytes, offset);
+    if (tiles && (tiles->size() % 32 != 0 || tiles->size() / 32 > static_cast<size_t>(NEMESIS_MAX_TILES))) std::abort();
     return 0;
 }

@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (packed.empty()) std::abort();
     if (wholeTiles > NEMESIS_MAX_TILES) return 0;  // more than the decoder accepts
 
-    std::vector<uint8_t> unpacked;
-    const int count = nemesisDecompress(packed, 0, unpacked);
-    if (count != static_cast<int>(wholeTiles)) std::abort();
+    const auto decoded = nemesisDecompress(packed);
+    if (!decoded) std::abort();
+    const std::vector<uint8_t>& unpacked = *decoded;
     if (unpacked.size() != wholeTiles * 32) std::abort();
     if (!unpacked.empty() && std::memcmp(unpacked.data(), data, unpacked.size()) != 0) std::abort();
 
@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (xorMode) toRowDifferences(source);
         const std::vector<uint8_t> pass = compressPass(source, xorMode);
         if (pass.empty()) std::abort();
-        std::vector<uint8_t> out;
-        if (nemesisDecompress(pass, 0, out) != static_cast<int>(wholeTiles)) std::abort();
-        if (!out.empty() && std::memcmp(out.data(), data, out.size()) != 0) std::abort();
+        const auto out = nemesisDecompress(pass);
+        if (!out || out->size() != wholeTiles * 32) std::abort();
+        if (!out->empty() && std::memcmp(out->data(), data, out->size()) != 0) std::abort();
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/version.h"
 #include "console/console_commands.h"
 #include "editor/overlays.h"
 #include "mappings/mapping_commands.h"

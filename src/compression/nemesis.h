@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
+
 // Largest tile count the decoder produces; headers announcing more are refused.
 inline constexpr int NEMESIS_MAX_TILES = 4096;
 // Largest tile count the 15-bit header field can hold; larger inputs are not compressed.
@@ -27,11 +29,11 @@ struct NemesisCodeEntry {
 };
 using NemesisCodeTable = std::array<NemesisCodeEntry, 256>;
 
-// Decompresses the data that starts at `offset`: -1 for data that is missing or whose
-// code table is bad, else the announced tile count, with `tiles` holding count * 32 bytes
-// of uncompressed tile data. A header announcing more than NEMESIS_MAX_TILES tiles is
-// refused (-1), so that callers fall back to treating the bytes as uncompressed.
-int nemesisDecompress(std::span<const uint8_t> data, size_t offset, std::vector<uint8_t>& tiles);
+// Decompresses the data that starts at `offset` into the announced count * 32 bytes of
+// uncompressed tile data; a reason for data that is missing or whose code table is bad. A
+// header announcing more than NEMESIS_MAX_TILES tiles is refused, so that callers fall back
+// to treating the bytes as uncompressed.
+Result<std::vector<uint8_t>> nemesisDecompress(std::span<const uint8_t> data, size_t offset = 0);
 
 // Compresses uncompressed tile data (32 bytes a tile), plain or XOR, whichever is shorter
 // (plain on a tie). Bytes after the last whole tile are still coded in the stream. Empty

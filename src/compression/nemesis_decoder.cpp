@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/bytes.h"
 #include "common/file_reader.h"
 #include "common/file_writer.h"
 #include "compression/nemesis.h"
@@ -142,42 +143,38 @@ size_t decodeTiles(std::span<const uint8_t> data, size_t position, const Nemesis
                    : decodeRows<false>(data, position, table, out, rowCount);
 }
 
-int nemesisDecompress(std::span<const uint8_t> data, size_t offset, std::vector<uint8_t>& tiles) {
-    tiles.clear();
-    if (offset > data.size() || data.size() - offset < 2) return -1;
-    const unsigned header = (unsigned{data[offset]} << 8) | data[offset + 1];
+Result<std::vector<uint8_t>> nemesisDecompress(std::span<const uint8_t> data, size_t offset) {
+    if (!fits(data, static_cast<int64_t>(offset), 2)) return fail("the nemesis data ends before its header");
+    const unsigned header = readBE16(data, static_cast<int64_t>(offset));
     const bool xorMode = (header & 0x8000) != 0;
     const int count = static_cast<int>(header & 0x7FFF);
     // A header announcing more tiles than the output area holds is refused rather than
     // cut short: such a word almost always means the bytes are not compressed art, and a
     // refusal lets the import fall back to loading them as uncompressed tiles.
-    if (count > NEMESIS_MAX_TILES) return -1;
+    if (count > NEMESIS_MAX_TILES) {
+        return fail("the nemesis header announces " + std::to_string(count) + " tiles; at most " +
+                    std::to_string(NEMESIS_MAX_TILES) + " are read");
+    }
 
     size_t position = offset + 2;
     NemesisCodeTable table;
-    if (buildCodeTable(data, position, table) != 0) return -1;
+    if (buildCodeTable(data, position, table) != 0) return fail("the nemesis code table is damaged");
 
     const size_t rowCount = static_cast<size_t>(count) * 8;
     std::vector<uint32_t> rows(rowCount);
     const size_t decoded = decodeTiles(data, position, table, rows, count, xorMode);
-    tiles.resize(decoded * 4);
-    for (size_t i = 0; i < decoded; ++i) {
-        const uint32_t word = rows[i];
-        tiles[i * 4] = static_cast<uint8_t>(word >> 24);
-        tiles[i * 4 + 1] = static_cast<uint8_t>(word >> 16);
-        tiles[i * 4 + 2] = static_cast<uint8_t>(word >> 8);
-        tiles[i * 4 + 3] = static_cast<uint8_t>(word);
-    }
-    return count;
+    std::vector<uint8_t> tiles;
+    tiles.reserve(decoded * 4);
+    for (size_t i = 0; i < decoded; ++i) putBE32(tiles, rows[i]);
+    return tiles;
 }
 
 int decompressPatternFile(const std::string& inputName, const std::string& outputName, long offset) {
     const auto input = readFile(inputName);
     if (!input || offset < 0) return -1;
-    std::vector<uint8_t> tiles;
-    const int count = nemesisDecompress(*input, static_cast<size_t>(offset), tiles);
-    if (count < 0) return -1;
+    const Result<std::vector<uint8_t>> tiles = nemesisDecompress(*input, static_cast<size_t>(offset));
+    if (!tiles) return -1;
     // An output that cannot be written is not reported; the caller then finds no new file.
-    [[maybe_unused]] const auto written = writeFile(outputName, tiles);
-    return count;
+    [[maybe_unused]] const auto written = writeFile(outputName, *tiles);
+    return static_cast<int>(tiles->size() / 32);
 }

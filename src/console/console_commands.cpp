@@ -1,5 +1,6 @@
 #include "console/console_commands.h"
 
+#include "common/version.h"
 #include "console/console.h"
 
 void clearCommand(CommandArgs&, Console& console) { console.clear(); }

@@ -17,12 +17,6 @@ StoredFragment defaultStoredFragment() {
     return fragment;
 }
 
-StoredFrame defaultStoredFrame() {
-    StoredFrame frame;
-    frame.fragments.push_back(defaultStoredFragment());
-    return frame;
-}
-
 size_t storedBytes(const StoredFrame& frame) {
     return sizeof(StoredFrame) + frame.label.capacity() + frame.fragments.capacity() * sizeof(StoredFragment);
 }

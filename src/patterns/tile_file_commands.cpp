@@ -72,12 +72,13 @@ void importPatternCommand(PatternBank& bank, CommandArgs& args, Console& console
     const int64_t offset = readInteger(args.arg(2));
     const bool offsetInFile = file && offset >= 0 && offset <= static_cast<int64_t>(file->size());
 
-    std::vector<uint8_t> tiles;
-    const int decompressed = offsetInFile ? nemesisDecompress(*file, static_cast<size_t>(offset), tiles) : -1;
+    const Result<std::vector<uint8_t>> tiles =
+        offsetInFile ? nemesisDecompress(*file, static_cast<size_t>(offset)) : Result<std::vector<uint8_t>>(fail(""));
+    const int decompressed = tiles ? static_cast<int>(tiles->size() / TILE_BYTES) : -1;
     if (decompressed > 0) {
         // The header's count is used unchanged, even past 2048; tile numbers wrap.
         bank.tileCount = decompressed;
-        storeTiles(tiles, decompressed, bank);
+        storeTiles(*tiles, decompressed, bank);
     } else {
         console.print("pattern is not compressed.\nloads pattern as uncompressed!\n\n");
         bank.tileCount = 0;

@@ -7,7 +7,7 @@
 
 #include "app/batch_runner.h"
 #include "app/mapping_editor.h"
-#include "console/console_commands.h"
+#include "common/version.h"
 
 #ifdef SPRITEFOLD_HAVE_SDL
 #include "platform/sdl_platform.h"

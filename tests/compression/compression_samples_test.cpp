@@ -94,13 +94,14 @@ TEST(CompressionSamples, NemesisBestIsAtLeastOneAndAHalfPercentSmaller) {
     size_t defaultTotal = 0, bestTotal = 0;
     for (const Sample& s : files) {
         SCOPED_TRACE(s.name);
-        std::vector<uint8_t> tiles;
-        ASSERT_EQ(nemesisDecompress(s.compressed, 0, tiles), static_cast<int>(s.decompressed.size() / 32));
-        EXPECT_EQ(tiles, s.decompressed);
+        const auto tiles = nemesisDecompress(s.compressed);
+        ASSERT_TRUE(tiles) << tiles.reason();
+        EXPECT_EQ(*tiles, s.decompressed);
 
         const std::vector<uint8_t> best = nemesisCompressBest(s.decompressed);
-        ASSERT_EQ(nemesisDecompress(best, 0, tiles), static_cast<int>(s.decompressed.size() / 32));
-        EXPECT_EQ(tiles, s.decompressed);
+        const auto bestTiles = nemesisDecompress(best);
+        ASSERT_TRUE(bestTiles) << bestTiles.reason();
+        EXPECT_EQ(*bestTiles, s.decompressed);
         defaultTotal += nemesisCompress(s.decompressed).size();
         bestTotal += best.size();
     }

@@ -87,9 +87,10 @@ TEST(NemesisBest, RoundTripsAndNeverLosesToTheDefault) {
                              " bytes=" + std::to_string(data.size()));
                 const std::vector<uint8_t> best = nemesisCompressBest(data);
                 ASSERT_EQ(tableProblem(best), "");
-                std::vector<uint8_t> tiles32;
-                ASSERT_EQ(nemesisDecompress(best, 0, tiles32), tiles);
-                EXPECT_TRUE(std::equal(tiles32.begin(), tiles32.end(), data.begin()));
+                const auto tiles32 = nemesisDecompress(best);
+                ASSERT_TRUE(tiles32);
+                ASSERT_EQ(tiles32->size(), static_cast<size_t>(tiles) * 32);
+                EXPECT_TRUE(std::equal(tiles32->begin(), tiles32->end(), data.begin()));
                 EXPECT_LE(best.size(), nemesisCompress(data).size());
             }
         }

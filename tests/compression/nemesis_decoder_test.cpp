@@ -1,3 +1,4 @@
+#include "common/bytes.h"
 #include "compression/nemesis.h"
 
 #include <gmock/gmock.h>
@@ -21,9 +22,9 @@ struct Decoded {
 
 Decoded decode(std::string_view hex, size_t offset = 0) {
     const std::vector<uint8_t> data = hexBytes(hex);
-    std::vector<uint8_t> tiles;
-    const int result = nemesisDecompress(data, offset, tiles);
-    return {result, rowTexts(tiles)};
+    const auto tiles = nemesisDecompress(data, offset);
+    if (!tiles) return {-1, {}};
+    return {static_cast<int>(tiles->size() / 32), rowTexts(*tiles)};
 }
 
 std::vector<std::string> repeated(std::initializer_list<std::pair<int, const char*>> runs) {
@@ -36,9 +37,9 @@ std::vector<std::string> repeated(std::initializer_list<std::pair<int, const cha
 
 TEST(NemesisDecoder, ElevenByteExampleGivesOneZeroTile) {
     const std::vector<uint8_t> data = hexBytes("00 01 80 75 00 FF 00 00 00 00 00");
-    std::vector<uint8_t> tiles;
-    EXPECT_EQ(nemesisDecompress(data, 0, tiles), 1);
-    EXPECT_EQ(tiles, std::vector<uint8_t>(32, 0));
+    const auto tiles = nemesisDecompress(data);
+    ASSERT_TRUE(tiles);
+    EXPECT_EQ(*tiles, std::vector<uint8_t>(32, 0));
 
     size_t position = 2;
     NemesisCodeTable table;
@@ -139,12 +140,12 @@ TEST(NemesisDecoder, CodeTableGrammar) {
             EXPECT_EQ(position, c.endPosition) << c.table;
         }
 
-        // Through the whole decompressor a bad table is -1 with no tiles.
+        // Through the whole decompressor a bad table is refused with its reason.
         const std::vector<uint8_t> whole = hexBytes(std::string("00 01 ") + c.table);
-        std::vector<uint8_t> tiles{1, 2, 3};
-        const int decoded = nemesisDecompress(whole, 0, tiles);
-        EXPECT_EQ(decoded, c.result < 0 ? -1 : 1) << c.table;
-        EXPECT_EQ(tiles.size(), c.result < 0 ? 0u : 32u) << c.table;
+        const auto decoded = nemesisDecompress(whole);
+        EXPECT_EQ(decoded.ok(), c.result == 0) << c.table;
+        EXPECT_EQ(decoded ? decoded->size() : 0u, c.result == 0 ? 32u : 0u) << c.table;
+        EXPECT_EQ(decoded.reason(), c.result == 0 ? "" : "the nemesis code table is damaged") << c.table;
     }
 }
 
@@ -219,10 +220,9 @@ TEST(NemesisDecoder, CutAndRandomDataStaysInBounds) {
     ASSERT_EQ(buildCodeTable(compressed, tableEnd, table), 0);
     for (size_t size = 0; size <= compressed.size(); ++size) {
         const std::vector<uint8_t> prefix(compressed.begin(), compressed.begin() + static_cast<long>(size));
-        std::vector<uint8_t> tiles;
-        const int result = nemesisDecompress(prefix, 0, tiles);
-        EXPECT_EQ(result, size < tableEnd ? -1 : 12) << "size " << size;
-        EXPECT_EQ(tiles.size(), result < 0 ? 0u : 12u * 32) << "size " << size;
+        const auto tiles = nemesisDecompress(prefix);
+        EXPECT_EQ(tiles.ok(), size >= tableEnd) << "size " << size;
+        EXPECT_EQ(tiles ? tiles->size() : 0u, size >= tableEnd ? 12u * 32 : 0u) << "size " << size;
     }
 
     std::mt19937 random(99);
@@ -230,9 +230,9 @@ TEST(NemesisDecoder, CutAndRandomDataStaysInBounds) {
         std::vector<uint8_t> data(random() % 64);
         for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
         if (data.size() >= 2) data[0] &= 0x80;  // keep the tile count small: 0-255 tiles
-        std::vector<uint8_t> tiles;
-        const int result = nemesisDecompress(data, 0, tiles);
-        ASSERT_GE(result, -1);
-        ASSERT_EQ(tiles.size(), result < 0 ? 0u : static_cast<size_t>(result) * 32);
+        const auto tiles = nemesisDecompress(data);
+        if (tiles) {
+            ASSERT_EQ(tiles->size(), size_t{readBE16(data, 0) & 0x7FFFu} * 32);
+        }
     }
 }

@@ -77,9 +77,9 @@ TEST(NemesisEncoder, OddSizesKeepEveryPixelInTheStream) {
     ASSERT_GE(compressed.size(), 3u);
     EXPECT_EQ(compressed[0] & 0x7F, 0);
     EXPECT_EQ(compressed[1], 1);
-    std::vector<uint8_t> tiles;
-    ASSERT_EQ(nemesisDecompress(compressed, 0, tiles), 1);
-    EXPECT_EQ(tiles, std::vector<uint8_t>(data.begin(), data.begin() + 32));
+    const auto tiles = nemesisDecompress(compressed);
+    ASSERT_TRUE(tiles);
+    EXPECT_EQ(*tiles, std::vector<uint8_t>(data.begin(), data.begin() + 32));
 }
 
 TEST(NemesisEncoder, TileCountsBeyondTheHeaderFieldAreRefused) {

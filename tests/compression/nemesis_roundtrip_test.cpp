@@ -50,9 +50,9 @@ void expectRoundTrip(const std::vector<uint8_t>& input, const std::string& what)
         ASSERT_EQ(decodeAnySize(*compressed), expected);
     }
     if (tileBytes / 32 <= static_cast<size_t>(NEMESIS_MAX_TILES)) {
-        std::vector<uint8_t> tiles;
-        EXPECT_EQ(nemesisDecompress(best, 0, tiles), static_cast<int>(tileBytes / 32));
-        EXPECT_EQ(tiles, expected);
+        const auto tiles = nemesisDecompress(best);
+        ASSERT_TRUE(tiles);
+        EXPECT_EQ(*tiles, expected);
     }
 }
 

@@ -112,10 +112,12 @@ TEST_F(PaletteCommands, RomPaletteFollowsThePointerRecord) {
 
 TEST_F(PaletteCommands, RomPaletteRefusals) {
     writeBytes("rom.bin", romWithRecord(0x82, 0x07, sampleWords(16)));  // begin 65
-    EXPECT_EQ(runner.run("rom_palette rom.bin 16"), "");
+    EXPECT_EQ(runner.run("rom_palette rom.bin 16"), "error:\nrom.bin: the palette record starts at entry 65, past entry 64.\n\n");
     writeBytes("rom.bin", romWithRecord(0x00, 0x07, sampleWords(16)));
-    EXPECT_EQ(runner.run("rom_palette rom.bin -16"), "");       // before the file
-    EXPECT_EQ(runner.run("rom_palette rom.bin 0x119"), "");     // record runs 1 byte past the end
+    EXPECT_EQ(runner.run("rom_palette rom.bin -16"),  // before the file
+              "error:\nrom.bin: the palette record at -16 does not lie in the file (288 bytes).\n\n");
+    EXPECT_EQ(runner.run("rom_palette rom.bin 0x119"),  // record runs 1 byte past the end
+              "error:\nrom.bin: the palette record at 281 does not lie in the file (288 bytes).\n\n");
     EXPECT_EQ(runner.run("rom_palette missing.bin 16"), "error:\nmissing.bin: no such file or directory.\n\n");
     expectEntries(0, {});
     // Octal offset 020 is 16: the record is found.
@@ -173,9 +175,10 @@ TEST_F(PaletteCommands, RamPaletteLoadsWordsAtAnOffset) {
 
 TEST_F(PaletteCommands, RamPaletteRefusals) {
     writeBytes("rom.bin", bigEndian(sampleWords(64)));
-    for (const char* line : {"ram_palette rom.bin 0 64 4", "ram_palette rom.bin 0 -1 4", "ram_palette rom.bin -2 0 4"}) {
-        EXPECT_EQ(runner.run(line), "") << line;
-    }
+    const char* const beginOutOfRange = "error:\nthe first palette entry must be 0 to 63.\n\n";
+    EXPECT_EQ(runner.run("ram_palette rom.bin 0 64 4"), beginOutOfRange);
+    EXPECT_EQ(runner.run("ram_palette rom.bin 0 -1 4"), beginOutOfRange);
+    EXPECT_EQ(runner.run("ram_palette rom.bin -2 0 4"), "error:\nthe offset must not be negative.\n\n");
     EXPECT_EQ(runner.run("ram_palette nothing.bin 0 0 4"), "error:\nnothing.bin: no such file or directory.\n\n");
     expectEntries(0, {});
     // A count of 0 or below loads nothing but still reports.
@@ -210,7 +213,7 @@ TEST_F(PaletteCommands, PaletteImportCountsWordsRead) {
 TEST_F(PaletteCommands, PaletteImportRefusals) {
     writeBytes("full.dat", bigEndian(sampleWords(64)));
     for (const char* line : {"palette_im full.dat 64", "palette_im full.dat 0x40", "palette_im full.dat -1"}) {
-        EXPECT_EQ(runner.run(line), "") << line;
+        EXPECT_EQ(runner.run(line), "error:\nthe first palette entry must be 0 to 63.\n\n") << line;
     }
     EXPECT_EQ(runner.run("palette_im none.dat 0"), "error:\nnone.dat: no such file or directory.\n\n");
     expectEntries(0, {});
@@ -245,7 +248,7 @@ TEST_F(PaletteCommands, RefusedOrFailedExportLeavesFilesAsTheyWere) {
     const std::vector<uint8_t> precious = {1, 2, 3, 4, 5};
     writeBytes("keep.dat", precious);
     for (const char* line : {"palette_ex keep.dat 64 4", "palette_ex keep.dat -1 4", "palette_ex keep.dat 100 0"}) {
-        EXPECT_EQ(runner.run(line), "") << line;
+        EXPECT_EQ(runner.run(line), "error:\nthe first palette entry must be 0 to 63.\n\n") << line;
         EXPECT_EQ(readBytes("keep.dat"), precious) << line;
     }
     // A name that cannot be written (a directory): an error instead of the success message.
