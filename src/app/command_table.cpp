@@ -3,6 +3,7 @@
 // registered name) gives for every old prefix what it always gave.
 
 #include "app/mapping_editor.h"
+#include "app/picture_commands.h"
 #include "console/console_commands.h"
 #include "editor/view_settings.h"
 #include "mappings/mapping_commands.h"

@@ -5,89 +5,27 @@
 #include <optional>
 
 #include "compression/nemesis.h"
+#include "patterns/tile_files.h"
 #include "imagefiles/bmp_file.h"
 #include "console/command_files.h"
-
-namespace {
-
-constexpr int32_t SHEET_TILES_ACROSS = 16;
-constexpr int SHEET_BACKGROUND = 64;
-}  // namespace
-
-void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank) {
-    size_t at = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const TilePosition place = PatternBank::tilePosition(i);
-        for (int32_t r = 0; r < TILE_SIZE; ++r) {
-            for (int32_t b = 0; b < TILE_SIZE / 2; ++b, ++at) {
-                const uint8_t byte = at < data.size() ? data[at] : 0;
-                bank.image.setPixel(place.x + 2 * b, place.y + r, byte >> 4);
-                bank.image.setPixel(place.x + 2 * b + 1, place.y + r, byte & 0x0F);
-            }
-        }
-    }
-}
-
-std::vector<uint8_t> encodeTiles(const PatternBank& bank, int32_t count) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(std::max(count, 0)) * TILE_BYTES);
-    for (int32_t i = 0; i < count; ++i) {
-        const TilePosition place = PatternBank::tilePosition(i);
-        for (int32_t r = 0; r < TILE_SIZE; ++r) {
-            for (int32_t b = 0; b < TILE_SIZE / 2; ++b) {
-                const uint8_t left = bank.image.pixel(place.x + 2 * b, place.y + r);
-                const uint8_t right = bank.image.pixel(place.x + 2 * b + 1, place.y + r);
-                bytes.push_back(static_cast<uint8_t>((left << 4) + right));
-            }
-        }
-    }
-    return bytes;
-}
-
-std::string compressedCopyName(const std::string& argumentText) {
-    return argumentText.substr(0, argumentText.find('.')) + ".CMP";
-}
-
-IndexedImage buildTileSheet(const PatternBank& bank, int32_t count) {
-    const int32_t rows = (count + SHEET_TILES_ACROSS - 1) / SHEET_TILES_ACROSS;
-    IndexedImage sheet;
-    if (!sheet.create(SHEET_TILES_ACROSS * TILE_SIZE, rows * TILE_SIZE)) return sheet;
-    sheet.fill(SHEET_BACKGROUND);
-    for (int32_t k = 0; k < count; ++k) {
-        const TilePosition place = PatternBank::tilePosition(k);
-        blit(bank.image, sheet, TILE_SIZE * (k % SHEET_TILES_ACROSS), TILE_SIZE * (k / SHEET_TILES_ACROSS), place.x,
-             place.y, TILE_SIZE, TILE_SIZE, KEY_NONE, NO_FILL);
-    }
-    return sheet;
-}
 
 void importPatternCommand(PatternBank& bank, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
         console.print("use:\nimport_pattern [filename.cmp] offset.\n\n");
         return;
     }
-    const std::optional<std::vector<uint8_t>> file = readFileReporting(console, fileNameToFirstSpace(args));
+    const std::string fileName = fileNameToFirstSpace(args);
+    const std::optional<std::vector<uint8_t>> file = readFileReporting(console, fileName);
     if (!file) return;
-    // A negative offset finds nothing in the file, as an offset past its end does.
-    const int64_t offset = readInteger(args.arg(2));
-    const bool offsetInFile = file && offset >= 0 && offset <= static_cast<int64_t>(file->size());
-
-    const Result<std::vector<uint8_t>> tiles =
-        offsetInFile ? nemesisDecompress(*file, static_cast<size_t>(offset)) : Result<std::vector<uint8_t>>(fail(""));
-    const int decompressed = tiles ? static_cast<int>(tiles->size() / TILE_BYTES) : -1;
-    if (decompressed > 0) {
-        // The header's count is used unchanged, even past 2048; tile numbers wrap.
-        bank.tileCount = decompressed;
-        storeTiles(*tiles, decompressed, bank);
-    } else {
-        console.print("pattern is not compressed.\nloads pattern as uncompressed!\n\n");
-        bank.tileCount = 0;
-        if (!file) return;
-        const int64_t available = offsetInFile ? static_cast<int64_t>(file->size()) - offset : 0;
-        const int32_t count = static_cast<int32_t>(std::min<int64_t>(available / TILE_BYTES, BANK_TILES));
-        bank.tileCount = count;
-        if (count > 0) storeTiles(std::span<const uint8_t>(*file).subspan(static_cast<size_t>(offset)), count, bank);
+    const Result<ImportedTiles> tiles = importTiles(*file, readInteger(args.arg(2)));
+    if (!tiles) {
+        printFileError(console, fileName + ": " + tiles.reason());
+        return;
     }
+    if (!tiles->compressed) console.print("pattern is not compressed.\nloads pattern as uncompressed!\n\n");
+    // A compressed header's count is used unchanged, even past 2048; tile numbers wrap.
+    bank.tileCount = tiles->count;
+    storeTiles(tiles->bytes, tiles->count, bank);
     console.print("pattern loaded from genesis tile format.\n\n");
 }
 
@@ -143,15 +81,4 @@ void bmpPatternToBitmapCommand(PatternBank& bank, const DisplayFrame& display, C
     const std::vector<uint8_t> bytes = encodeBmp(*bank.sourceImage, display.palette, BmpPaletteMode::GenesisColours);
     if (!writeFileReporting(console, fileName, bytes)) return;
     console.printf("\npatterns successfully saved into %s.\n\n", fileName.c_str());
-}
-
-void screenshotCommand(const IndexedImage& canvas, const DisplayFrame& display, CommandArgs& args, Console& console) {
-    if (args.count() < 2) {
-        console.print("use:\nscreenshot [filename.bmp].\n\n");
-        return;
-    }
-    const std::string fileName = wholeArgumentText(args);
-    const std::vector<uint8_t> bytes = encodeBmp(canvas, display.palette, BmpPaletteMode::AllColours);
-    if (!writeFileReporting(console, fileName, bytes)) return;
-    console.printf("\nscreenshot successfully saved into %s.\n\n", fileName.c_str());
 }

@@ -7,6 +7,7 @@
 #include "compression/nemesis.h"
 #include "patterns/patterns_test_support.h"
 #include "patterns/tile_file_commands.h"
+#include "patterns/tile_files.h"
 
 namespace {
 
@@ -49,7 +50,6 @@ protected:
         runner.add("export_pattern", [this](CommandArgs& a, Console& c) { exportPatternCommand(bank, a, c); });
         runner.add("bmp_pattern_to_bitmap",
                    [this](CommandArgs& a, Console& c) { bmpPatternToBitmapCommand(bank, display, a, c); });
-        runner.add("screenshot", [this](CommandArgs& a, Console& c) { screenshotCommand(canvas, display, a, c); });
     }
 
     // Loads count tiles of generated data straight into the bank.
@@ -77,7 +77,6 @@ TEST_F(TileFileCommands, TooFewArgumentsPrintUsage) {
     EXPECT_EQ(runner.run("import_pattern"), "use:\nimport_pattern [filename.cmp] offset.\n\n");
     EXPECT_EQ(runner.run("export_pattern"), "use:\nsave_pattern [filename.tlp].\n\n");
     EXPECT_EQ(runner.run("bmp_pattern_to_bitmap"), "use:\nbmp_pattern_to_bitmap [filename.bmp].\n\n");
-    EXPECT_EQ(runner.run("screenshot"), "use:\nscreenshot [filename.bmp].\n\n");
     EXPECT_EQ(bank.tileCount, 3);
     EXPECT_TRUE(dir.entries().empty());
 }
@@ -95,8 +94,6 @@ TEST_F(TileFileCommands, UncompressedImportTakesWholeTiles) {
         {31, "import_pattern t.tlp", 0, 0},
         {69, "import_pattern t.tlp 5", 5, 2},
         {69, "import_pattern t.tlp 0x5 more", 5, 2},
-        {96, "import_pattern t.tlp 96", 96, 0},
-        {96, "import_pattern t.tlp 500", 500, 0},
         {65536 + 40, "import_pattern t.tlp", 0, 2048},
     };
     for (const Case& c : cases) {
@@ -114,6 +111,25 @@ TEST_F(TileFileCommands, UncompressedImportTakesWholeTiles) {
             EXPECT_EQ(tileRows(bank, 0), rowsOfData(data, 0));
             EXPECT_EQ(tileRows(bank, 2047), rowsOfData(data, 2047));
         }
+    }
+}
+
+TEST_F(TileFileCommands, AnOffsetOutsideTheFileIsRefused) {
+    writeBytes("t.tlp", tileData(96));
+    writeBytes("empty.tlp", {});
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"import_pattern t.tlp 96", "error:\nt.tlp: offset 96 lies outside the file (96 bytes).\n\n"},
+        {"import_pattern t.tlp 500", "error:\nt.tlp: offset 500 lies outside the file (96 bytes).\n\n"},
+        {"import_pattern t.tlp -1", "error:\nt.tlp: offset -1 lies outside the file (96 bytes).\n\n"},
+        {"import_pattern empty.tlp", "error:\nempty.tlp: offset 0 lies outside the file (0 bytes).\n\n"},
+    };
+    for (const auto& c : cases) {
+        bank.tileCount = 7;
+        EXPECT_EQ(runner.run(c.line), c.message);
+        EXPECT_EQ(bank.tileCount, 7) << c.line;
     }
 }
 
@@ -248,22 +264,15 @@ TEST_F(TileFileCommands, SeventeenPatternsMakeATwoRowSheet) {
     EXPECT_EQ(sheet->colors[65], Rgb{});
 }
 
-TEST_F(TileFileCommands, ScreenshotWritesTheCanvasWithAllColours) {
-    for (int y = 0; y < SCREEN_HEIGHT; ++y)
-        for (int x = 0; x < SCREEN_WIDTH; ++x) canvas.setPixel(x, y, (x + 3 * y) & 255);
-    EXPECT_EQ(runner.run("screenshot shot 1.bmp"), "\nscreenshot successfully saved into shot 1.bmp.\n\n");
-    EXPECT_EQ(readBytes("shot 1.bmp"), encodeBmp(canvas, display.palette, BmpPaletteMode::AllColours));
-    EXPECT_EQ(readBytes("shot 1.bmp").size(), 1078u + 320u * 240u);
-
+TEST_F(TileFileCommands, TileSheetFailuresSayWhy) {
     std::filesystem::create_directory("taken.bmp");
-    EXPECT_EQ(runner.run("screenshot taken.bmp"), "error:\ntaken.bmp is a folder.\n\n");
     bank.tileCount = 1;
     EXPECT_EQ(runner.run("bmp_pattern_to_bitmap taken.bmp"), "error:\ntaken.bmp is a folder.\n\n");
     // A sheet taller than a bitmap can hold: 131,072 tiles make 65,536 rows of pixels.
     bank.tileCount = 131072;
     EXPECT_EQ(runner.run("bmp_pattern_to_bitmap tall.bmp"),
               "error:\nthe tile sheet would be 128 x 65536 pixels;\na bmp file holds at most 65535 rows.\n\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"shot 1.bmp", "taken.bmp"}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"taken.bmp"}));
 }
 
 }  // namespace

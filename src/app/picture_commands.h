@@ -1,0 +1,10 @@
+#pragma once
+// Commands that save what the editor shows: screenshot.
+
+#include "console/command_args.h"
+#include "console/console.h"
+#include "video/display_frame.h"
+#include "video/indexed_image.h"
+
+// screenshot [file]: writes the editor canvas as a BMP with all 256 colours.
+void screenshotCommand(const IndexedImage& canvas, const DisplayFrame& display, CommandArgs& args, Console& console);

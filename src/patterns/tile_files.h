@@ -1,0 +1,42 @@
+#pragma once
+// Tiles as bytes: the uncompressed tile file (32 bytes a tile, 8 rows of 4 bytes, the left
+// pixel of a pair in the high nibble), storing it into the tile store and back, the tile
+// sheet picture, and the choice between compressed and uncompressed data on import. Pure
+// functions; the tile commands sit on top.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "video/indexed_image.h"
+#include "video/pattern_bank.h"
+
+inline constexpr int32_t SHEET_TILES_ACROSS = 16;
+inline constexpr int SHEET_BACKGROUND = 64;
+
+// Stores count tiles of uncompressed tile data into bank tiles 0 .. count - 1 (numbers wrap
+// at 2048). Bytes past the end of the data read as 0.
+void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank);
+
+// Tiles 0 .. count - 1 of the bank as uncompressed tile data.
+std::vector<uint8_t> encodeTiles(const PatternBank& bank, int32_t count);
+
+// The 128-wide sheet of tiles 0 .. count - 1 on colour 64, 16 tiles a row (count >= 1).
+IndexedImage buildTileSheet(const PatternBank& bank, int32_t count);
+
+// The name of the compressed copy: text up to its first '.', or all of it, plus ".CMP".
+std::string compressedCopyName(const std::string& fileName);
+
+// Tile data found at an offset of a file.
+struct ImportedTiles {
+    std::vector<uint8_t> bytes;  // uncompressed, 32 bytes a tile
+    int32_t count = 0;           // the tiles it holds (a compressed header's count)
+    bool compressed = false;
+};
+
+// The data at offset as Nemesis when it decodes as such, else as uncompressed whole tiles
+// (at most BANK_TILES). A reason when the offset lies outside the data (an empty file has
+// no offset inside it).
+Result<ImportedTiles> importTiles(std::span<const uint8_t> data, int64_t offset);
