@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compression/nemesis.h"
+#include "compression/nemesis_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> tiles(data, size);

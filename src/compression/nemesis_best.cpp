@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "compression/nemesis.h"
+#include "compression/nemesis_internal.h"
 
 namespace {
 

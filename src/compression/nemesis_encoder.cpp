@@ -9,6 +9,7 @@
 #include "common/file_reader.h"
 #include "common/file_writer.h"
 #include "compression/nemesis.h"
+#include "compression/nemesis_internal.h"
 
 namespace {
 

@@ -2,20 +2,11 @@
 
 #include <algorithm>
 
+#include "common/bytes.h"
+
 namespace {
 
 constexpr int64_t MAX_OFFSET = 0xFFFF;
-
-bool fits(std::span<const uint8_t> bytes, int64_t position, int64_t length) {
-    return position >= 0 && length >= 0 && position <= static_cast<int64_t>(bytes.size()) &&
-           length <= static_cast<int64_t>(bytes.size()) - position;
-}
-
-// Callers check fits() first.
-uint8_t byteAt(std::span<const uint8_t> bytes, int64_t position) { return bytes[static_cast<size_t>(position)]; }
-uint16_t wordAt(std::span<const uint8_t> bytes, int64_t position) {
-    return static_cast<uint16_t>((byteAt(bytes, position) << 8) | byteAt(bytes, position + 1));
-}
 
 int32_t pieceSize(MappingFormat layout) {
     switch (layout) {
@@ -32,19 +23,13 @@ MappingPiece readPiece(std::span<const uint8_t> bytes, int64_t position, Mapping
     MappingPiece piece;
     piece.y = static_cast<int8_t>(byteAt(bytes, position));
     piece.shape = byteAt(bytes, position + 1);
-    piece.pattern = wordAt(bytes, position + 2);
+    piece.pattern = readBE16(bytes, position + 2);
     switch (layout) {
         case MappingFormat::S1: piece.x = static_cast<int8_t>(byteAt(bytes, position + 4)); break;
-        case MappingFormat::S2: piece.x = static_cast<int16_t>(wordAt(bytes, position + 6)); break;  // skips the two-player word
-        case MappingFormat::S3: piece.x = static_cast<int16_t>(wordAt(bytes, position + 4)); break;
+        case MappingFormat::S2: piece.x = static_cast<int16_t>(readBE16(bytes, position + 6)); break;  // skips the two-player word
+        case MappingFormat::S3: piece.x = static_cast<int16_t>(readBE16(bytes, position + 4)); break;
     }
     return piece;
-}
-
-void putByte(std::vector<uint8_t>& out, uint32_t value) { out.push_back(static_cast<uint8_t>(value & 0xFF)); }
-void putWord(std::vector<uint8_t>& out, uint32_t value) {
-    putByte(out, value >> 8);
-    putByte(out, value);
 }
 
 }  // namespace
@@ -60,7 +45,7 @@ uint16_t twoPlayerPattern(uint16_t pattern) {
 std::optional<std::vector<MappingsFileFrame>> parseMappings(std::span<const uint8_t> bytes, int64_t tableOffset,
                                                             MappingFormat layout) {
     if (!fits(bytes, tableOffset, 2)) return std::nullopt;
-    int64_t frameCount = wordAt(bytes, tableOffset) / 2;
+    int64_t frameCount = readBE16(bytes, tableOffset) / 2;
     // S3 tables longer than the 256 frames we can hold are read at half their size. Exactly
     // 256 frames are kept whole: that is what a saved 256-frame S3 file holds.
     if (layout == MappingFormat::S3 && frameCount > MAX_FRAMES) frameCount /= 2;
@@ -68,10 +53,10 @@ std::optional<std::vector<MappingsFileFrame>> parseMappings(std::span<const uint
 
     std::vector<MappingsFileFrame> frames(static_cast<size_t>(frameCount));
     for (int64_t i = 0; i < frameCount; ++i) {
-        const int64_t record = tableOffset + wordAt(bytes, tableOffset + 2 * i);
+        const int64_t record = tableOffset + readBE16(bytes, tableOffset + 2 * i);
         if (!fits(bytes, record, countSize(layout))) return std::nullopt;
         // S2 and S3 counts are whole words: a high byte set means far more than 128 pieces.
-        const int64_t pieceCount = layout == MappingFormat::S1 ? byteAt(bytes, record) : wordAt(bytes, record);
+        const int64_t pieceCount = layout == MappingFormat::S1 ? byteAt(bytes, record) : readBE16(bytes, record);
         if (pieceCount > MAX_FRAGMENTS) return std::nullopt;
         if (!fits(bytes, record, recordSize(layout, static_cast<int32_t>(pieceCount)))) return std::nullopt;
         auto& pieces = frames[static_cast<size_t>(i)].pieces;
@@ -100,26 +85,26 @@ std::optional<std::vector<uint8_t>> serializeMappings(std::span<const MappingsFi
     }
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(position + 1));
-    for (uint32_t entry : entries) putWord(out, entry);
+    for (uint32_t entry : entries) putBE16(out, entry);
 
     for (const auto& frame : frames) {
         const auto count = static_cast<uint32_t>(frame.pieces.size());
         if (layout == MappingFormat::S1) {
             putByte(out, count);
         } else {
-            putWord(out, count);
+            putBE16(out, count);
         }
         for (const auto& piece : frame.pieces) {
             putByte(out, static_cast<uint8_t>(piece.y));
             putByte(out, piece.shape);
-            putWord(out, piece.pattern);
+            putBE16(out, piece.pattern);
             switch (layout) {
                 case MappingFormat::S1: putByte(out, static_cast<uint16_t>(piece.x)); break;  // low byte only
                 case MappingFormat::S2:
-                    putWord(out, twoPlayerPattern(piece.pattern));
-                    putWord(out, static_cast<uint16_t>(piece.x));
+                    putBE16(out, twoPlayerPattern(piece.pattern));
+                    putBE16(out, static_cast<uint16_t>(piece.x));
                     break;
-                case MappingFormat::S3: putWord(out, static_cast<uint16_t>(piece.x)); break;
+                case MappingFormat::S3: putBE16(out, static_cast<uint16_t>(piece.x)); break;
             }
         }
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/bytes.h"
+
 namespace {
 
 constexpr int FIRST_CODE = 32;
@@ -13,9 +15,7 @@ constexpr size_t GLYPH_RECORD_SIZE = 16;
 constexpr int32_t MAX_BOX_COORDINATE = 1 << 16;
 
 int32_t readLe32(std::span<const uint8_t> bytes, size_t at) {
-    const uint32_t v = uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
-                       uint32_t{bytes[at + 3]} << 24;
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(readLE32(bytes, static_cast<int64_t>(at)));
 }
 
 bool boxInRange(const GlyphBox& box) {

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "compression/nemesis.h"
+#include "compression/nemesis_internal.h"
 #include "compression/nemesis_test_support.h"
 
 using nemesis_test::Art;

@@ -1,5 +1,6 @@
 #include "common/bytes.h"
 #include "compression/nemesis.h"
+#include "compression/nemesis_internal.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "compression/nemesis.h"
+#include "compression/nemesis_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // every code table the compressor writes must be sound on its own terms.
 
 #include "compression/nemesis.h"
+#include "compression/nemesis_internal.h"
 
 #include <gtest/gtest.h>
 
