@@ -34,18 +34,18 @@ struct BenchEditor {
         bank.tileCount = BANK_TILES;
 
         // 128 fragments of 4 x 4 tiles spread over the canvas, with every flip and line.
-        editor->console->enterLine("create_mappings_s3");
-        MappingFrame& frame = editor->mappings().frames[0];
-        frame.fragmentCount = MAX_FRAGMENTS;
+        LoadedMappings scene;
+        scene.format = MappingFormat::S3;
+        StoredFrame& frame = scene.frames.emplace_back();
         for (int i = 0; i < MAX_FRAGMENTS; ++i) {
-            MappingFragment& fragment = frame.fragments[static_cast<size_t>(i)];
+            FragmentFields& fragment = frame.fragments.emplace_back().fields;
             fragment.shape = 0x0F;
             fragment.x = static_cast<int16_t>(-160 + (i % 16) * 19);
             fragment.y = static_cast<int8_t>(-120 + (i / 16) * 29);
             fragment.pattern = static_cast<uint16_t>((i * 16) | ((i & 3) << 11) | ((i & 3) << 13) | ((i & 1) << 15));
-            fragment.imageLink = IMAGE_LINK_BANK;
         }
-        editor->mappings().currentFragment = MAX_FRAGMENTS - 1;
+        editor->document->load(std::move(scene));
+        editor->document->select(0, MAX_FRAGMENTS - 1);
         editor->view.editMode = true;  // grid, aim mark, palette map and status are on from the start
 
         // The selection outline shows: run time x 4 has an odd whole part.

@@ -85,7 +85,7 @@ std::string_view nextLine(std::span<const uint8_t>& rest) {
 // The mappings model stays whole whatever the commands and keys did: frames 0 .. frameCount - 1
 // in use with 1-128 fragments each, every later slot free, the palette-line offset 0-3.
 void checkModel(const MappingEditor& editor) {
-    const SpriteMappings& m = *editor.mappings;
+    const SpriteMappings& m = editor.mappings();
     if (m.frameCount > MAX_FRAMES) std::abort();
     for (int i = 0; i < MAX_FRAMES; ++i) {
         const MappingFrame& frame = m.frames[static_cast<size_t>(i)];

@@ -29,7 +29,7 @@ bool sameAfterStore(const std::vector<MappingsFileFrame>& frames, MappingFormat 
 void checkCommands(std::span<const uint8_t> file, int64_t offset, MappingFormat layout,
                    const std::optional<std::vector<MappingsFileFrame>>& frames) {
     static Console console(nullptr, nullptr);
-    static SpriteMappings* current = nullptr;
+    static MappingsDocument* current = nullptr;
     static const bool registered = [] {
         for (const MappingFormat f : {MappingFormat::S1, MappingFormat::S2, MappingFormat::S3}) {
             const std::string n = std::to_string(static_cast<int>(f));
@@ -44,8 +44,9 @@ void checkCommands(std::span<const uint8_t> file, int64_t offset, MappingFormat 
 
     const fuzz::InScratchFolder inScratch;
     fuzz::writeFile("in.smp", file);
-    auto mappings = std::make_unique<SpriteMappings>();
-    current = mappings.get();
+    auto document = std::make_unique<MappingsDocument>();
+    current = document.get();
+    const SpriteMappings* mappings = &document->mappings();
     const std::string n = std::to_string(static_cast<int>(layout));
     console.enterLine("load_mappings_s" + n + " in.smp " + std::to_string(offset));
     const bool accepted = frames && !frames->empty();
