@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
+packages=(python3 cmake make g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
           xvfb xdotool imagemagick x11-utils libgif-dev libspng-dev)
 missing=()
 for p in "${packages[@]}"; do

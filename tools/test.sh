@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs="$(nproc)"
 
+echo "== layer map =="
+python3 tools/check_layers.py
+
 echo "== build and unit tests =="
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$jobs"
