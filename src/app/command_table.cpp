@@ -20,6 +20,7 @@ void MappingEditor::registerCommands() {
     using Args = CommandArgs;
     using Out = Console;
 
+    c.registerCommand("load_mappings", [&m](Args& a, Out& o) { loadMappingsAnyLayoutCommand(m, a, o); });
     c.registerCommand("undo", [&m](Args&, Out& o) { undoCommand(m, o); });
     c.registerCommand("redo", [&m](Args&, Out& o) { redoCommand(m, o); });
 

@@ -6,6 +6,8 @@
 std::string fileNameToFirstSpace(const CommandArgs& args) {
     const std::optional<std::string_view> text = args.argumentText();
     if (!text) return {};
+    // A quoted name may hold blanks: it is the first argument, without its quotes.
+    if (text->front() == '"') return std::string(args.arg(1).value_or(std::string_view{}));
     return std::string(text->substr(0, text->find(' ')));
 }
 

@@ -11,8 +11,8 @@
 #include "console/command_args.h"
 #include "console/console.h"
 
-// The argument text cut at its first space, used unchanged (quotes stay); empty when the
-// line has no argument.
+// The argument text cut at its first space; a name in double quotes (which may hold blanks)
+// is taken whole without them. Empty when the line has no argument.
 std::string fileNameToFirstSpace(const CommandArgs& args);
 
 // The whole argument text, spaces included; empty when the line has no argument.

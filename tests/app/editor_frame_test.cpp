@@ -141,7 +141,6 @@ TEST(EditorStarting, DrawsNothingRegistersTheTableAndGreets) {
     // The original table comes last; the commands added since are registered before it.
     ASSERT_GE(registered.size(), table.size());
     EXPECT_EQ(std::vector<std::string>(registered.end() - static_cast<std::ptrdiff_t>(table.size()), registered.end()), table);
-    EXPECT_EQ(registered[0], "undo");
 
     // So every prefix of an original name still completes as with the original table alone.
     Console originalConsole(nullptr, nullptr);

@@ -17,6 +17,7 @@ const char* const ALREADY_LOADED =
 const char* const LOAD_REFUSED =
     "cannot load the mappings!\nthe file ends too early or holds\nmore than 256 frames or more than\n128 fragments in a frame.\n\n";
 const char* const TOO_LARGE = "cannot save the mappings!\nin this format they need offsets\nabove 65535.\n\n";
+const char* const TOO_LARGE_SIGNED = "cannot save the mappings!\nin this format they need offsets\nabove 32767.\n\n";
 
 std::string warning(int layout) {
     return "warning:\nconverting into sonic " + std::to_string(layout) + " mappings\nformat!\n\n";
@@ -183,13 +184,22 @@ TEST_F(MappingsFiles, LoadsFromAnOffsetInsideARom) {
     }
 }
 
-TEST_F(MappingsFiles, LoaderNameEndsAtTheFirstSpaceAndKeepsQuotes) {
+TEST_F(MappingsFiles, LoaderNameEndsAtTheFirstSpaceUnlessQuoted) {
     writeFile("a.smp", hexBytes("00 02 01 00 0F 00 00 00"));
     EXPECT_EQ(run("load_mappings_s1 a.smp some words"),
               "Loaded mappings a.smp some words.\n1 number of frames loaded.\n\nFrame 0 has 1 number of fragments.\n" + loadedMessage(1));
     run("delete_mappings");
-    // Quotes stay part of the name, so this names a file that does not exist.
-    EXPECT_EQ(run("load_mappings_s1 \"a.smp\""), "error:\n\"a.smp\": no such file or directory.\n\n");
+    // A quoted name may hold blanks; the offset follows it.
+    std::vector<uint8_t> rom(0x100, 0xEE);
+    const auto table = hexBytes("00 02 00 01 01 02 00 03 00 04 00 05");
+    rom.insert(rom.end(), table.begin(), table.end());
+    writeFile("my obj.bin", rom);
+    EXPECT_EQ(run("load_mappings_s2 \"my obj.bin\" 0x100"),
+              "Loaded mappings \"my obj.bin\" 0x100.\n1 number of frames loaded.\n\nFrame 0 has 1 number of fragments.\n" +
+                  loadedMessage(2));
+    EXPECT_EQ(describe(*mappings), "format 2, 1 frames, selected 0/0, loaded\n0: (1 02 0003 5)\n");
+    run("delete_mappings");
+    EXPECT_EQ(run("load_mappings_s1 \"no such.smp\""), "error:\nno such.smp: no such file or directory.\n\n");
     EXPECT_FALSE(mappings->loaded());
 }
 
@@ -234,37 +244,39 @@ TEST_F(MappingsFiles, RefusesShortTruncatedAndOversizedFiles) {
         std::vector<uint8_t> bytes;
         const char* line;
         int format;
+        const char* message;
     } cases[] = {
-        {"empty.smp", {}, "load_mappings_s1 empty.smp", 1},
-        {"one.smp", hexBytes("00"), "load_mappings_s2 one.smp", 2},
-        {"cut.smp", hexBytes("00 04 00 0A 01 F0 05 20 10 F8 02 E0 0F 81 23 0C 04 00 68"), "load_mappings_s1 cut.smp", 1},
-        {"cut3.smp", hexBytes("00 02 00 02 00 00 00 00 00 00 00 00 00 00"), "load_mappings_s3 cut3.smp", 3},
-        {"table.smp", hexBytes("00 40 00 00"), "load_mappings_s2 table.smp", 2},
-        {"past.smp", hexBytes("00 02 01 00 0F 00 00 00"), "load_mappings_s1 past.smp 8", 1},
-        {"negative.smp", hexBytes("00 02 01 00 0F 00 00 00"), "load_mappings_s1 negative.smp -2", 1},
-        {"frames.smp", tooManyFrames, "load_mappings_s1 frames.smp", 1},
-        {"frames3.smp", hexBytes("08 00"), "load_mappings_s3 frames3.smp", 3},
-        {"pieces.smp", tooManyPieces, "load_mappings_s1 pieces.smp", 1},
-        {"word.smp", hexBytes("00 02 01 00 00 00"), "load_mappings_s2 word.smp", 2},
+        {"empty.smp", {}, "load_mappings_s1 empty.smp", 1, "empty.smp: there is no table at 0 in a file of 0 bytes"},
+        {"one.smp", hexBytes("00"), "load_mappings_s2 one.smp", 2, "one.smp: there is no table at 0 in a file of 1 bytes"},
+        {"cut.smp", hexBytes("00 04 00 0A 01 F0 05 20 10 F8 02 E0 0F 81 23 0C 04 00 68"), "load_mappings_s1 cut.smp", 1,
+         "cut.smp: frame 1 runs past the end of the file"},
+        {"cut3.smp", hexBytes("00 02 00 02 00 00 00 00 00 00 00 00 00 00"), "load_mappings_s3 cut3.smp", 3,
+         "cut3.smp: frame 0 runs past the end of the file"},
+        {"table.smp", hexBytes("00 40 00 00"), "load_mappings_s2 table.smp", 2, "table.smp: frame 0 lies past the end of the file"},
+        {"past.smp", hexBytes("00 02 01 00 0F 00 00 00"), "load_mappings_s1 past.smp 8", 1,
+         "past.smp: there is no table at 8 in a file of 8 bytes"},
+        {"negative.smp", hexBytes("00 02 01 00 0F 00 00 00"), "load_mappings_s1 negative.smp -2", 1,
+         "negative.smp: there is no table at -2 in a file of 8 bytes"},
+        {"back.smp", hexBytes("FF 92 01 00 0F 00 00 00"), "load_mappings_s3 back.smp", 3,
+         "back.smp: frame 0 points before the start of the file"},
+        {"pieces.smp", tooManyPieces, "load_mappings_s1 pieces.smp", 1, "pieces.smp: frame 0 has 129 pieces; at most 128 are read"},
+        {"word.smp", hexBytes("00 02 01 00 00 00"), "load_mappings_s2 word.smp", 2, "word.smp: frame 0 has 256 pieces; at most 128 are read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         writeFile(c.name, c.bytes);
-        EXPECT_EQ(run(c.line), LOAD_REFUSED);
+        EXPECT_EQ(run(c.line), std::string("cannot load the mappings!\n") + c.message + ".\n\n");
         EXPECT_EQ(describe(*mappings), notLoaded(c.format));
         for (const auto& frame : mappings->frames) ASSERT_FALSE(frame.inUse());
     }
+    // A table of more frames than we hold; another layout reads the file whole and is named.
+    writeFile("frames.smp", tooManyFrames);
+    EXPECT_EQ(run("load_mappings_s1 frames.smp"), "warning: this file looks like sonic 3 mappings.\ncannot load the mappings!\n"
+                                                   "frames.smp: the table holds more than 256 frames.\n\n");
     // Nothing is left behind that would block the next load.
     writeFile("good.smp", hexBytes("00 02 01 00 0F 00 00 00"));
     EXPECT_EQ(run("load_mappings_s1 good.smp"),
               "Loaded mappings good.smp.\n1 number of frames loaded.\n\nFrame 0 has 1 number of fragments.\n" + loadedMessage(1));
-}
-
-TEST_F(MappingsFiles, AFirstEntryBelowTwoLoadsNoFrames) {
-    writeFile("zero.smp", hexBytes("00 01"));
-    EXPECT_EQ(run("load_mappings_s2 zero.smp"),
-              "Loaded mappings zero.smp.\n0 number of frames loaded.\n\n" + loadedMessage(2));
-    EXPECT_EQ(describe(*mappings), notLoaded(2));
 }
 
 TEST_F(MappingsFiles, SavingWithNothingLoaded) {
@@ -356,9 +368,9 @@ TEST_F(MappingsFiles, AWriteThatFailsKeepsTheEarlierFile) {
 TEST_F(MappingsFiles, MappingsTooLargeForSixteenBitOffsetsAreNotWritten) {
     writeFile("old.smp", hexBytes("00 02 01 00 0F 00 00 00"));
     fillMappings(*document, std::vector<int>(MAX_FRAMES, MAX_FRAGMENTS), MappingFormat::S3);
-    EXPECT_EQ(run("save_mappings old.smp"), TOO_LARGE);
+    EXPECT_EQ(run("save_mappings old.smp"), TOO_LARGE_SIGNED);
     EXPECT_EQ(run("save_mappings_s2 old.smp"), warning(2) + TOO_LARGE);
-    EXPECT_EQ(run("save_mappings_s1 old.smp"), warning(1) + TOO_LARGE);
+    EXPECT_EQ(run("save_mappings_s1 old.smp"), warning(1) + TOO_LARGE_SIGNED);
     EXPECT_EQ(hexString(fileBytes("old.smp")), "00 02 01 00 0F 00 00 00");
 
     // Disabled frames write no pieces, so the same frames fit once most are disabled.

@@ -5,6 +5,8 @@
 
 #include "mappings_harness.h"
 
+#include "common/bytes.h"
+
 namespace mappings_test {
 namespace {
 
@@ -17,9 +19,14 @@ std::vector<uint8_t> serialized(const std::vector<MappingsFileFrame>& frames, Ma
 }
 
 std::vector<MappingsFileFrame> parsed(const std::vector<uint8_t>& bytes, MappingFormat layout, int64_t offset = 0) {
-    auto frames = parseMappings(bytes, offset, layout);
-    EXPECT_TRUE(frames.has_value());
-    return frames.value_or(std::vector<MappingsFileFrame>{});
+    auto result = parseMappings(bytes, offset, layout);
+    EXPECT_TRUE(result.ok()) << result.reason();
+    return result ? result->frames : std::vector<MappingsFileFrame>{};
+}
+
+// Why a table is refused ("" when it is not).
+std::string refusal(const std::vector<uint8_t>& bytes, MappingFormat layout, int64_t offset = 0) {
+    return parseMappings(bytes, offset, layout).reason();
 }
 
 // Two frames of 1 and 2 pieces with every field distinct.
@@ -95,7 +102,7 @@ std::vector<uint8_t> uniformTable(uint16_t firstEntry, int entries) {
     return bytes;
 }
 
-TEST(MappingsLayout, FrameCountFromTheFirstEntry) {
+TEST(MappingsLayout, TheTableEndsWhereTheFirstFrameBegins) {
     const struct {
         MappingFormat layout;
         uint16_t firstEntry;
@@ -108,16 +115,14 @@ TEST(MappingsLayout, FrameCountFromTheFirstEntry) {
         {MappingFormat::S1, 0x0200, 256},
         {MappingFormat::S2, 0x0200, 256},
         {MappingFormat::S1, 0x0003, 1},  // odd first entry: the record starts right after it
-        {MappingFormat::S1, 0x0001, 0},  // below 2: no frames at all
-        {MappingFormat::S2, 0x0000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firstEntry);
         const auto bytes = uniformTable(c.firstEntry, static_cast<int>(c.frames));
         const auto frames = parseMappings(bytes, 0, c.layout);
-        ASSERT_TRUE(frames.has_value());
-        EXPECT_EQ(frames->size(), c.frames);
-        for (const auto& frame : *frames) EXPECT_TRUE(frame.empty());
+        ASSERT_TRUE(frames.ok()) << frames.reason();
+        EXPECT_EQ(frames->frames.size(), c.frames);
+        for (const auto& frame : frames->frames) EXPECT_TRUE(frame.empty());
     }
 }
 
@@ -151,7 +156,6 @@ TEST(MappingsLayout, RefusesTablesAndRecordsOutsideTheBytes) {
         {"negative offset", MappingFormat::S3, "00 02 00 00", -2},
         {"offset past the end", MappingFormat::S3, "00 02 00 00", 100},
         {"huge offset", MappingFormat::S1, "00 02 00", int64_t{1} << 40},
-        {"table longer than file", MappingFormat::S1, "00 08 00 06 00 06 00", 0},
         {"entry past the end", MappingFormat::S1, "00 04 00 20 00 00", 0},
         {"s1 count missing", MappingFormat::S1, "00 02", 0},
         {"s2 count half there", MappingFormat::S2, "00 02 00", 0},
@@ -163,7 +167,7 @@ TEST(MappingsLayout, RefusesTablesAndRecordsOutsideTheBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(parseMappings(hexBytes(c.bytes), c.offset, c.layout).has_value());
+        EXPECT_NE(refusal(hexBytes(c.bytes), c.layout, c.offset), "");
     }
 }
 
@@ -174,10 +178,10 @@ TEST(MappingsLayout, AcceptsRecordsThatEndExactlyAtTheEnd) {
 }
 
 TEST(MappingsLayout, RefusesMoreThan256FramesOr128Pieces) {
-    EXPECT_FALSE(parseMappings(uniformTable(0x0202, 257), 0, MappingFormat::S1).has_value());
-    EXPECT_FALSE(parseMappings(uniformTable(0x0202, 257), 0, MappingFormat::S2).has_value());
-    EXPECT_FALSE(parseMappings(uniformTable(0x0804, 514), 0, MappingFormat::S3).has_value());
-    EXPECT_FALSE(parseMappings(hexBytes("FF FE"), 0, MappingFormat::S3).has_value());
+    EXPECT_EQ(refusal(uniformTable(0x0202, 257), MappingFormat::S1), "the table holds more than 256 frames");
+    EXPECT_EQ(refusal(uniformTable(0x0202, 257), MappingFormat::S2), "the table holds more than 256 frames");
+    EXPECT_EQ(refusal(uniformTable(0x0804, 514), MappingFormat::S3), "the table holds more than 256 frames");
+    EXPECT_EQ(refusal(hexBytes("FF FE"), MappingFormat::S3), "frame 0 points before the start of the file");
 
     for (MappingFormat layout : ALL_LAYOUTS) {
         SCOPED_TRACE(static_cast<int>(layout));
@@ -189,24 +193,24 @@ TEST(MappingsLayout, RefusesMoreThan256FramesOr128Pieces) {
         const size_t count = layout == MappingFormat::S1 ? 2 : 3;
         bytes[count] = 129;
         bytes.insert(bytes.end(), 8, 0);
-        EXPECT_FALSE(parseMappings(bytes, 0, layout).has_value());
+        EXPECT_EQ(refusal(bytes, layout), "frame 0 has 129 pieces; at most 128 are read");
         // 255 pieces.
         bytes[count] = 255;
         bytes.resize(bytes.size() + 8 * 127, 0);
-        EXPECT_FALSE(parseMappings(bytes, 0, layout).has_value());
+        EXPECT_EQ(refusal(bytes, layout), "frame 0 has 255 pieces; at most 128 are read");
     }
     // An S2/S3 count word with its high byte set is far above 128, not its low byte.
     std::vector<uint8_t> words = hexBytes("00 02 01 01");
     words.resize(0x2000, 0);
-    EXPECT_FALSE(parseMappings(words, 0, MappingFormat::S3).has_value());
-    EXPECT_FALSE(parseMappings(words, 0, MappingFormat::S2).has_value());
+    EXPECT_EQ(refusal(words, MappingFormat::S3), "frame 0 has 257 pieces; at most 128 are read");
+    EXPECT_EQ(refusal(words, MappingFormat::S2), "frame 0 has 257 pieces; at most 128 are read");
 }
 
-TEST(MappingsLayout, SerializeRefusesOffsetsAbove65535) {
-    // S1 records are 1 + 5n bytes: 252 frames whose first 251 hold 12956 pieces put the
-    // last record at exactly 65535.
-    std::vector<MappingsFileFrame> frames(252);
-    int pieces = 12956;
+TEST(MappingsLayout, SerializeRefusesOffsetsTheGameCannotReach) {
+    // S1 and S3 read entries signed: 32767 is the last frame position. S1 records are 1 + 5n
+    // bytes: 256 frames whose first 255 hold 6400 pieces put the last record at exactly 32767.
+    std::vector<MappingsFileFrame> frames(256);
+    int pieces = 6400;
     for (size_t i = 0; i + 1 < frames.size() && pieces > 0; ++i) {
         const int n = std::min(pieces, MAX_FRAGMENTS);
         frames[i].pieces.assign(static_cast<size_t>(n), MappingPiece{1, 2, 3, 4});
@@ -214,13 +218,25 @@ TEST(MappingsLayout, SerializeRefusesOffsetsAbove65535) {
     }
     frames.back().pieces.assign(3, MappingPiece{-1, 0x0F, 0xFFFF, -1});
     const auto bytes = serialized(frames, MappingFormat::S1);
-    ASSERT_EQ(bytes.size(), 65535u + 16 + 1);
-    EXPECT_EQ(bytes[2 * 251], 0xFF);
-    EXPECT_EQ(bytes[2 * 251 + 1], 0xFF);
+    ASSERT_EQ(bytes.size(), 32767u + 16 + 1);
+    EXPECT_EQ(bytes[2 * 255], 0x7F);
+    EXPECT_EQ(bytes[2 * 255 + 1], 0xFF);
     EXPECT_EQ(parsed(bytes, MappingFormat::S1), frames);
-
-    frames[200].pieces.push_back(MappingPiece{});  // last record moves to 65540
+    frames[200].pieces.push_back(MappingPiece{});  // last record moves to 32772
     EXPECT_FALSE(serializeMappings(frames, MappingFormat::S1).has_value());
+    EXPECT_EQ(largestFrameOffset(MappingFormat::S1), 32767);
+    EXPECT_EQ(largestFrameOffset(MappingFormat::S3), 32767);
+
+    // S2 reads them unsigned: positions past 32767 are reachable.
+    MappingsFileFrame fullFrame;
+    fullFrame.pieces.assign(MAX_FRAGMENTS, MappingPiece{1, 2, 3, 4});
+    std::vector<MappingsFileFrame> many(63, fullFrame);
+    many.push_back(MappingsFileFrame{});
+    const auto s2 = serializeMappings(many, MappingFormat::S2);
+    ASSERT_TRUE(s2.has_value());
+    EXPECT_EQ(readBE16(*s2, 2 * 63), 128 + 63 * (2 + 8 * 128));
+    EXPECT_EQ(parsed(*s2, MappingFormat::S2), many);
+    EXPECT_FALSE(serializeMappings(many, MappingFormat::S3).has_value());
 
     std::vector<MappingsFileFrame> full(MAX_FRAMES);
     for (auto& frame : full) frame.pieces.assign(MAX_FRAGMENTS, MappingPiece{});
@@ -253,8 +269,12 @@ std::vector<std::vector<MappingsFileFrame>> variedMappings() {
                                                     static_cast<uint16_t>(random()), static_cast<int8_t>(random())});
             }
         }
-        // Keep the S2 layout within its 16-bit offsets.
-        while (serializeMappings(frames, MappingFormat::S2) == std::nullopt) frames.pop_back();
+        // Keep every layout within its offsets.
+        while (serializeMappings(frames, MappingFormat::S2) == std::nullopt ||
+               serializeMappings(frames, MappingFormat::S1) == std::nullopt ||
+               serializeMappings(frames, MappingFormat::S3) == std::nullopt) {
+            frames.pop_back();
+        }
         result.push_back(std::move(frames));
     }
     return result;
@@ -268,6 +288,10 @@ TEST(MappingsLayout, RoundTripsInEveryLayoutAndThroughTheModel) {
             const auto bytes = serialized(frames, layout);
             EXPECT_EQ(bytes.size() % 2, 0u);
             EXPECT_EQ(parsed(bytes, layout), frames);
+            // Loaded and saved again unedited: the same bytes.
+            const auto loaded = parseMappings(bytes, 0, layout);
+            ASSERT_TRUE(loaded);
+            EXPECT_EQ(serializeMappings(loaded->frames, layout, loaded->source.get(), loaded->source->entries), bytes);
         }
         storeMappings(*model, frames);
         EXPECT_EQ(static_cast<size_t>(model->frameCount), frames.size());

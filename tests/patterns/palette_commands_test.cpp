@@ -135,16 +135,15 @@ TEST_F(PaletteCommands, RomPaletteWordsPastTheEndLoadBlack) {
     expectEntries(0, expected);
 }
 
-TEST_F(PaletteCommands, FileNameIsTheArgumentTextCutAtTheFirstSpace) {
-    // The name is used unchanged: quotes stay, so the unquoted file is not found.
-    writeBytes("q.bin", romWithRecord(0x20, 0x07, sampleWords(16)));
-    EXPECT_EQ(runner.run("rom_palette \"q.bin\" 16"), "error:\n\"q.bin\": no such file or directory.\n\n");
+TEST_F(PaletteCommands, FileNameIsTheArgumentTextCutAtTheFirstSpaceOrQuoted) {
+    // A quoted name may hold blanks and is taken without its quotes.
+    EXPECT_EQ(runner.run("rom_palette \"q.bin\" 16"), "error:\nq.bin: no such file or directory.\n\n");
     expectEntries(0, {});
-    writeBytes("\"q.bin\"", romWithRecord(0x20, 0x07, sampleWords(16)));
-    EXPECT_EQ(runner.run("rom_palette \"q.bin\" 16"), "palette loaded from sonic rom.\n\n");
+    writeBytes("q r.bin", romWithRecord(0x20, 0x07, sampleWords(16)));
+    EXPECT_EQ(runner.run("rom_palette \"q r.bin\" 16"), "palette loaded from sonic rom.\n\n");
     expectEntries(16, sampleWords(16));
-    // A quoted name with a space ends before the space; the offset is still token 2.
-    writeBytes("\"a", romWithRecord(0x00, 0x07, sampleWords(16)));
+    // The offset is still token 2, whatever follows it.
+    writeBytes("a b.bin", romWithRecord(0x00, 0x07, sampleWords(16)));
     EXPECT_EQ(runner.run("rom_palette \"a b.bin\" 16 extra words"), "palette loaded from sonic rom.\n\n");
     const std::vector<uint16_t> once = sampleWords(16);
     std::vector<uint16_t> twice = once;
