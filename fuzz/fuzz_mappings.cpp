@@ -1,8 +1,9 @@
 // The S1, S2 and S3 mappings parsers at arbitrary table offsets, directly and through the
 // load and save commands. Byte 0 picks the layout, bytes 1-2 the table offset (big-endian,
 // bit 15 for a negative one), the rest is the file. Whatever parses must fit the model's
-// limits, survive the model, serialize and parse back to the same frames; the load command
-// must load exactly what the parser accepts and a save must write those frames again.
+// limits, survive the model, save back to exactly the loaded bytes, serialize afresh and
+// parse back to the same frames; the load command must load exactly what the parser accepts
+// and a save must write the loaded bytes again.
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +28,7 @@ bool sameAfterStore(const std::vector<MappingsFileFrame>& frames, MappingFormat 
 }
 
 void checkCommands(std::span<const uint8_t> file, int64_t offset, MappingFormat layout,
-                   const std::optional<std::vector<MappingsFileFrame>>& frames) {
+                   const Result<ParsedMappings>& parsed) {
     static Console console(nullptr, nullptr);
     static MappingsDocument* current = nullptr;
     static const bool registered = [] {
@@ -49,17 +50,15 @@ void checkCommands(std::span<const uint8_t> file, int64_t offset, MappingFormat 
     const SpriteMappings* mappings = &document->mappings();
     const std::string n = std::to_string(static_cast<int>(layout));
     console.enterLine("load_mappings_s" + n + " in.smp " + std::to_string(offset));
-    const bool accepted = frames && !frames->empty();
+    const bool accepted = parsed.ok();
     if (mappings->loaded() != accepted || mappings->format != layout) std::abort();
     if (!accepted) return;
-    if (mappingsFileFrames(*mappings) != *frames) std::abort();
+    if (mappingsFileFrames(*mappings) != parsed->frames) std::abort();
 
     std::remove("out.smp");
     console.enterLine("save_mappings out.smp");
-    const auto expected = serializeMappings(*frames, layout);
     const auto written = readFile("out.smp");
-    if (expected.has_value() != written.has_value()) std::abort();
-    if (written && *written != *expected) std::abort();
+    if (!written || *written != parsed->source->bytes) std::abort();
 }
 
 }  // namespace
@@ -72,21 +71,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((data[1] & 0x80) != 0) offset = -offset - 1;
     const std::span<const uint8_t> file(data + 3, size - 3);
 
-    const auto frames = parseMappings(file, offset, layout);
-    checkCommands(file, offset, layout, frames);
-    if (!frames) return 0;
-    if (frames->size() > MAX_FRAMES) std::abort();
-    for (const MappingsFileFrame& frame : *frames) {
+    const auto parsed = parseMappings(file, offset, layout);
+    checkCommands(file, offset, layout, parsed);
+    if (!parsed) return 0;
+    const std::vector<MappingsFileFrame>& frames = parsed->frames;
+    if (frames.empty() || frames.size() > MAX_FRAMES) std::abort();
+    for (const MappingsFileFrame& frame : frames) {
         if (frame.pieces.size() > MAX_FRAGMENTS) std::abort();
     }
-    // A table whose first entry is below 2 names no frames; nothing more to check then.
-    if (frames->empty()) return 0;
-    if (!sameAfterStore(*frames, layout)) std::abort();
+    if (!sameAfterStore(frames, layout)) std::abort();
+    // Unedited, the loaded bytes come back exactly.
+    const auto same = serializeMappings(frames, layout, parsed->source.get(), parsed->source->entries);
+    if (!same || *same != parsed->source->bytes) std::abort();
 
-    const auto bytes = serializeMappings(*frames, layout);
-    if (!bytes) return 0;  // records too far apart for 16-bit offsets
+    // An edit of one frame rewrites it and keeps the rest: the result reads back as edited.
+    std::vector<MappingsFileFrame> edited = frames;
+    const size_t which = file.empty() ? 0 : file[0] % edited.size();
+    if (edited[which].pieces.empty()) {
+        edited[which].pieces.push_back(MappingPiece{1, 2, 3, 4});
+    } else {
+        edited[which].pieces[0].y = static_cast<int8_t>(edited[which].pieces[0].y ^ 1);
+    }
+    if (const auto rebuilt = serializeMappings(edited, layout, parsed->source.get(), parsed->source->entries)) {
+        const auto reread = parseMappings(*rebuilt, 0, layout);
+        if (!reread || reread->frames != edited) std::abort();
+    }
+
+    const auto bytes = serializeMappings(frames, layout);
+    if (!bytes) return 0;  // records too far apart for the layout's offsets
     const auto back = parseMappings(*bytes, 0, layout);
     if (!back) std::abort();
-    if (*back != *frames) std::abort();
+    if (back->frames != frames) std::abort();
     return 0;
 }

@@ -31,7 +31,7 @@ void MappingEditor::registerCommands() {
         if (composeOnDemand) composeEditingFrame(false);
         screenshotCommand(res.canvas, display, a, o);
     });
-    c.registerCommand("pattern", [this, &display](Args& a, Out& o) { patternCommand(res.bank, *res.decoder, display, a, o); });
+    c.registerCommand("pattern", [this, &display](Args& a, Out& o) { patternCommand(res.bank, display, a, o); });
     c.registerCommand("export_pattern", [this](Args& a, Out& o) { exportPatternCommand(res.bank, a, o); });
     c.registerCommand("save_mappings", [&m](Args& a, Out& o) { saveMappingsInFormatCommand(m, a, o); });
     c.registerCommand("save_mappings_s3", [&m](Args& a, Out& o) { saveMappingsCommand(m, MappingFormat::S3, a, o); });

@@ -8,7 +8,7 @@
 
 void screenshotCommand(const IndexedImage& canvas, const DisplayFrame& display, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
-        console.print("use:\nscreenshot [filename.bmp].\n\n");
+        console.printFailure("use:\nscreenshot [filename.bmp].\n\n");
         return;
     }
     const std::string fileName = wholeArgumentText(args);

@@ -51,7 +51,7 @@ void statusCommand(ViewSettings& view, CommandArgs& args, Console& console) {
 
 void setBackgroundCommand(DisplayFrame& display, CommandArgs& args, Console& console) {
     if (args.count() != 4) {
-        console.print("use:\nset_background [red] [green] [blue].\n\n");
+        console.printFailure("use:\nset_background [red] [green] [blue].\n\n");
         return;
     }
     display.setColor(COLOR_BACKGROUND, readDecimal(args.arg(1)) & 255, readDecimal(args.arg(2)) & 255, readDecimal(args.arg(3)) & 255);

@@ -25,7 +25,7 @@ void setColorWords(DisplayFrame& display, int begin, const std::vector<uint16_t>
 
 void romPaletteCommand(DisplayFrame& display, CommandArgs& args, Console& console) {
     if (args.count() < 3) {
-        console.print("use:\nrom_palette [sonicrom.bin] [offset].\n\n");
+        console.printFailure("use:\nrom_palette [sonicrom.bin] [offset].\n\n");
         return;
     }
     const std::string fileName = fileNameToFirstSpace(args);
@@ -43,7 +43,7 @@ void romPaletteCommand(DisplayFrame& display, CommandArgs& args, Console& consol
 
 void ramPaletteCommand(DisplayFrame& display, CommandArgs& args, Console& console) {
     if (args.count() < 5) {
-        console.print("use:\nram_palette [sonicrom.bin] [offset] [begin] [numpal].\n\n");
+        console.printFailure("use:\nram_palette [sonicrom.bin] [offset] [begin] [numpal].\n\n");
         return;
     }
     const std::optional<std::vector<uint8_t>> rom = readFileReporting(console, fileNameToFirstSpace(args));
@@ -66,7 +66,7 @@ void ramPaletteCommand(DisplayFrame& display, CommandArgs& args, Console& consol
 
 void paletteImportCommand(DisplayFrame& display, CommandArgs& args, Console& console) {
     if (args.count() < 3) {
-        console.print("use:\npalette_im [rawpalette.dat] [begin].\n\n");
+        console.printFailure("use:\npalette_im [rawpalette.dat] [begin].\n\n");
         return;
     }
     const std::optional<std::vector<uint8_t>> file = readFileReporting(console, fileNameToFirstSpace(args));
@@ -85,7 +85,7 @@ void paletteImportCommand(DisplayFrame& display, CommandArgs& args, Console& con
 
 void paletteExportCommand(const DisplayFrame& display, CommandArgs& args, Console& console) {
     if (args.count() < 4) {
-        console.print("use:\npalette_ex [rawpalette.dat] [begin] [numpal].\n\n");
+        console.printFailure("use:\npalette_ex [rawpalette.dat] [begin] [numpal].\n\n");
         return;
     }
     const std::string fileName = fileNameToFirstSpace(args);

@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "imagefiles/bmp_file.h"
 #include "console/command_files.h"
+#include "imagefiles/color_matching.h"
+#include "imagefiles/decoded_image.h"
 
 namespace {
 
@@ -48,28 +49,69 @@ TileConversion convertImageToTiles(const IndexedImage& source, PatternBank& bank
     return TileConversion::Complete;
 }
 
-void patternCommand(PatternBank& bank, GifDecoder& gif, DisplayFrame& display, CommandArgs& args, Console& console) {
+std::array<Rgb, GENESIS_COLORS> genesisColours(const DisplayFrame& display) {
+    std::array<Rgb, GENESIS_COLORS> colours{};
+    for (int i = 0; i < GENESIS_COLORS; ++i) colours[static_cast<size_t>(i)] = display.getColor(i);
+    return colours;
+}
+
+Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const DisplayFrame& display,
+                                  const std::optional<Rgb>& colorKey) {
+    Result<DecodedImage> decoded = decodeImage(bytes);
+    if (!decoded) return fail(decoded.reason());
+    PatternImage picture;
+    if (decoded->indexed) {
+        picture.image = std::move(*decoded->indexed);
+        picture.colors = std::move(decoded->colors);
+        return picture;
+    }
+    // Truecolour: each pixel takes the nearest of the current 64 colours.
+    MatchOptions options;
+    options.colorKey = colorKey;
+    const auto colours = genesisColours(display);
+    Result<MatchedImage> matched = matchToPalette(*decoded->rgba, colours, options);
+    if (!matched) return fail(matched.reason());
+    picture.image = std::move(matched->image);
+    picture.moved = matched->moved;
+    picture.truecolour = true;
+    return picture;
+}
+
+void patternCommand(PatternBank& bank, DisplayFrame& display, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
-        console.print("use:\npattern [filename.gif/bmp].\n\n");
+        console.printFailure("use:\npattern [filename.gif/bmp].\n\n");
         return;
     }
     const std::string fileName = wholeArgumentText(args);
+    const std::optional<std::vector<uint8_t>> bytes = readFileReporting(console, fileName);
+    if (!bytes) return;
+    // GIF, BMP or PNG by its content; an indexed file brings its colours (entries 0-244).
+    Result<PatternImage> picture = patternImage(*bytes, display, std::nullopt);
+    if (!picture) {
+        printFileError(console, fileName + ": " + picture.reason());
+        return;
+    }
+    if (picture->image.empty()) return;
     bank.tileCount = 0;
     bank.sourceImage.reset();
-    // GIF first; a file the GIF decoder rejects is tried as a BMP. Either reader has set
-    // display entries 0-244 from the file's colours when it succeeds.
-    std::unique_ptr<IndexedImage> image = gif.decodeFile(fileName, &display);
-    if (!image && !readBmp(fileName, image, display)) return;
-    if (!image || image->empty()) return;
-    bank.sourceImage = std::move(image);
+    const size_t entries = std::min(picture->colors.size(), static_cast<size_t>(USER_PALETTE_ENTRIES));
+    for (size_t i = 0; i < entries; ++i) {
+        const Rgb& c = picture->colors[i];
+        display.setColor(static_cast<int>(i), c.red, c.green, c.blue);
+    }
+    if (picture->moved > 0) {
+        console.printf("warning: %lld pixels had no exact colour in the\npalette and took the nearest one.\n",
+                       static_cast<long long>(picture->moved));
+    }
+    bank.sourceImage = std::make_unique<IndexedImage>(std::move(picture->image));
     const IndexedImage& source = *bank.sourceImage;
     if (source.width % TILE_SIZE != 0 || source.height % TILE_SIZE != 0) {
-        console.print("error:\nthe image must be in a size dividable by 8 such as 8 x 8 or 16 x 32.\n\n");
+        console.printFailure("error:\nthe image must be in a size dividable by 8 such as 8 x 8 or 16 x 32.\n\n");
         return;
     }
     console.printf("loaded image %s as pattern.\n", fileName.c_str());
     console.print("converting image to genesis tiles.\n\n");
     if (convertImageToTiles(source, bank) == TileConversion::MixedPaletteLines) {
-        console.print("error:\na tile inside the pattern used more\nthan one palette line!\npattern not loaded.\n\n");
+        console.printFailure("error:\na tile inside the pattern used more\nthan one palette line!\npattern not loaded.\n\n");
     }
 }

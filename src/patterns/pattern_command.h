@@ -1,10 +1,15 @@
 #pragma once
-// The `pattern` command: loads a GIF or BMP, keeps it as the bank's source image and cuts
-// it into 8 x 8 tiles, one palette line per tile.
+// The `pattern` command: loads a GIF, BMP or PNG picture, keeps it as the bank's source image
+// and cuts it into 8 x 8 tiles, one palette line per tile.
 
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "common/result.h"
 #include "console/command_args.h"
 #include "console/console.h"
-#include "imagefiles/gif_decoder.h"
 #include "video/display_frame.h"
 #include "video/indexed_image.h"
 #include "video/pattern_bank.h"
@@ -20,5 +25,21 @@ enum class TileConversion {
 // tileCount per tile converted. Tile numbers wrap at 2048.
 TileConversion convertImageToTiles(const IndexedImage& source, PatternBank& bank);
 
-// pattern [filename.gif/bmp]: the file name is the whole argument text.
-void patternCommand(PatternBank& bank, GifDecoder& gif, DisplayFrame& display, CommandArgs& args, Console& console);
+// A picture ready to be cut into tiles: indices 0-63 for the Genesis palette (a truecolour
+// file is matched to the display's current 64 colours), and the colours an indexed file
+// brings for the display palette.
+struct PatternImage {
+    IndexedImage image;
+    std::vector<Rgb> colors;  // empty for a truecolour file
+    int64_t moved = 0;        // truecolour pixels that took the nearest colour
+    bool truecolour = false;
+};
+
+// A PNG, BMP or GIF picture told apart by content; a reason naming the kind of file when it
+// cannot be read. colorKey: a truecolour colour that counts as transparent.
+Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const DisplayFrame& display,
+                                  const std::optional<Rgb>& colorKey);
+
+// pattern [filename]: a GIF, BMP or PNG file (by content), cut into tiles; the file name is
+// the whole argument text. A file that cannot be read or decoded changes nothing.
+void patternCommand(PatternBank& bank, DisplayFrame& display, CommandArgs& args, Console& console);

@@ -11,7 +11,7 @@
 
 void importPatternCommand(PatternBank& bank, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
-        console.print("use:\nimport_pattern [filename.cmp] offset.\n\n");
+        console.printFailure("use:\nimport_pattern [filename.cmp] offset.\n\n");
         return;
     }
     const std::string fileName = fileNameToFirstSpace(args);
@@ -23,7 +23,15 @@ void importPatternCommand(PatternBank& bank, CommandArgs& args, Console& console
         return;
     }
     if (!tiles->compressed) console.print("pattern is not compressed.\nloads pattern as uncompressed!\n\n");
+    if (tiles->available > tiles->count) {
+        console.printf("only the first %d of %lld tiles fit the tile store.\n", tiles->count,
+                       static_cast<long long>(tiles->available));
+    }
     // A compressed header's count is used unchanged, even past 2048; tile numbers wrap.
+    if (tiles->compressed && tiles->count > BANK_TILES) {
+        console.printf("warning: the data holds %d tiles; tiles\n2048 and on wrap round onto tiles 0 and on.\n",
+                       tiles->count);
+    }
     bank.tileCount = tiles->count;
     storeTiles(tiles->bytes, tiles->count, bank);
     console.print("pattern loaded from genesis tile format.\n\n");
@@ -31,11 +39,11 @@ void importPatternCommand(PatternBank& bank, CommandArgs& args, Console& console
 
 void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
-        console.print("use:\nsave_pattern [filename.tlp].\n\n");
+        console.printFailure("use:\nsave_pattern [filename.tlp].\n\n");
         return;
     }
     if (bank.tileCount <= 0) {
-        console.print("error:\nplease select patterns for export.\n\n");
+        console.printFailure("error:\nplease select patterns for export.\n\n");
         return;
     }
     const std::string fileName = wholeArgumentText(args);
@@ -53,7 +61,7 @@ void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& c
     const std::vector<uint8_t> compressed = nemesisCompress(tiles);
     // The header's 15-bit count cannot announce more than 32767 tiles.
     if (compressed.empty()) {
-        console.print("error:\ntoo many patterns for the compressed copy.\n\n");
+        console.printFailure("error:\ntoo many patterns for the compressed copy.\n\n");
         return;
     }
     if (!writeFileReporting(console, copyName, compressed)) return;
@@ -62,11 +70,11 @@ void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& c
 
 void bmpPatternToBitmapCommand(PatternBank& bank, const DisplayFrame& display, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
-        console.print("use:\nbmp_pattern_to_bitmap [filename.bmp].\n\n");
+        console.printFailure("use:\nbmp_pattern_to_bitmap [filename.bmp].\n\n");
         return;
     }
     if (bank.tileCount <= 0) {
-        console.print("error:\nno patterns in vram selected.\n\n");
+        console.printFailure("error:\nno patterns in vram selected.\n\n");
         return;
     }
     const std::string fileName = wholeArgumentText(args);

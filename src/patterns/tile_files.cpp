@@ -48,7 +48,14 @@ IndexedImage buildTileSheet(const PatternBank& bank, int32_t count) {
     return sheet;
 }
 
-std::string compressedCopyName(const std::string& fileName) { return fileName.substr(0, fileName.find('.')) + ".CMP"; }
+std::string compressedCopyName(const std::string& fileName, const std::string& extension) {
+    const size_t slash = fileName.find_last_of('/');
+    const size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = fileName.find_last_of('.');
+    // A dot that starts the name (".hidden") is part of it, not an extension.
+    if (dot == std::string::npos || dot <= base) return fileName + extension;
+    return fileName.substr(0, dot) + extension;
+}
 
 Result<ImportedTiles> importTiles(std::span<const uint8_t> data, int64_t offset) {
     if (offset < 0 || offset >= static_cast<int64_t>(data.size())) {
@@ -62,8 +69,8 @@ Result<ImportedTiles> importTiles(std::span<const uint8_t> data, int64_t offset)
         tiles.compressed = true;
         return tiles;
     }
-    const int64_t available = static_cast<int64_t>(data.size()) - offset;
-    tiles.count = static_cast<int32_t>(std::min<int64_t>(available / TILE_BYTES, BANK_TILES));
+    tiles.available = (static_cast<int64_t>(data.size()) - offset) / TILE_BYTES;
+    tiles.count = static_cast<int32_t>(std::min<int64_t>(tiles.available, BANK_TILES));
     if (tiles.count > 0) {
         const auto first = data.begin() + offset;
         tiles.bytes.assign(first, first + int64_t{tiles.count} * TILE_BYTES);

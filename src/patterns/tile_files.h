@@ -26,13 +26,16 @@ std::vector<uint8_t> encodeTiles(const PatternBank& bank, int32_t count);
 // The 128-wide sheet of tiles 0 .. count - 1 on colour 64, 16 tiles a row (count >= 1).
 IndexedImage buildTileSheet(const PatternBank& bank, int32_t count);
 
-// The name of the compressed copy: text up to its first '.', or all of it, plus ".CMP".
-std::string compressedCopyName(const std::string& fileName);
+// The name of the compressed copy: the file name with its extension (the text after the
+// last '.' of its last path component) replaced by `extension` (".CMP"), or with it
+// appended when there is none. Folders in the path are never touched.
+std::string compressedCopyName(const std::string& fileName, const std::string& extension = ".CMP");
 
 // Tile data found at an offset of a file.
 struct ImportedTiles {
     std::vector<uint8_t> bytes;  // uncompressed, 32 bytes a tile
     int32_t count = 0;           // the tiles it holds (a compressed header's count)
+    int64_t available = 0;       // whole tiles in uncompressed data, of which count were taken
     bool compressed = false;
 };
 

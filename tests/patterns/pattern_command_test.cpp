@@ -66,7 +66,7 @@ class PatternCommand : public ::testing::Test {
 protected:
     PatternCommand() : bank(filledBank()) {
         for (int i = 0; i < 256; ++i) display.setColor(i, kUntouched.red, kUntouched.green, kUntouched.blue);
-        runner.add("pattern", [this](CommandArgs& a, Console& c) { patternCommand(bank, gif, display, a, c); });
+        runner.add("pattern", [this](CommandArgs& a, Console& c) { patternCommand(bank, display, a, c); });
         runner.add("bmp_pattern_to_bitmap",
                    [this](CommandArgs& a, Console& c) { bmpPatternToBitmapCommand(bank, display, a, c); });
     }
@@ -177,19 +177,28 @@ TEST_F(PatternCommand, SizeNotAMultipleOf8KeepsImageAndColoursButNoTiles) {
     expectTile(0, uniformTile('f'));
 }
 
-TEST_F(PatternCommand, UnreadableFileEmptiesSourceAndCount) {
+TEST_F(PatternCommand, AnUnreadableFileSaysWhyAndChangesNothing) {
     bank.tileCount = 5;
     bank.sourceImage = std::make_unique<IndexedImage>(8, 8);
     writeBytes("t.bmp", {'B', 'M', 0, 0});
-    for (const char* line : {"pattern t.bmp", "pattern missing.gif"}) {
-        EXPECT_EQ(runner.run(line), "") << line;
-        EXPECT_EQ(bank.tileCount, 0);
-        EXPECT_FALSE(bank.sourceImage);
+    writeBytes("rle.bmp", readBytes(std::string(SPRITEFOLD_TEST_DATA) + "/bmp/im_rle8.bmp"));
+    writeBytes("text.gif", {'h', 'e', 'l', 'l', 'o'});
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"pattern t.bmp", "error:\nt.bmp: truncated bmp header.\n\n"},
+        {"pattern rle.bmp", "error:\nrle.bmp: compressed (rle8) bitmaps are not supported.\n\n"},
+        {"pattern text.gif", "error:\ntext.gif: not a png, bmp or gif file.\n\n"},
+        {"pattern missing.gif", "error:\nmissing.gif: no such file or directory.\n\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runner.run(c.line), c.message);
+        EXPECT_EQ(bank.tileCount, 5);
+        EXPECT_TRUE(bank.sourceImage);
     }
     expectTile(0, uniformTile('f'));
     EXPECT_EQ(display.getColor(0), kUntouched);
-    // The export commands then have nothing selected.
-    EXPECT_EQ(runner.run("bmp_pattern_to_bitmap out.bmp"), "error:\nno patterns in vram selected.\n\n");
 }
 
 TEST_F(PatternCommand, BmpColoursAreTakenAsTheyAre) {

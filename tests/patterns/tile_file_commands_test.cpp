@@ -94,7 +94,6 @@ TEST_F(TileFileCommands, UncompressedImportTakesWholeTiles) {
         {31, "import_pattern t.tlp", 0, 0},
         {69, "import_pattern t.tlp 5", 5, 2},
         {69, "import_pattern t.tlp 0x5 more", 5, 2},
-        {65536 + 40, "import_pattern t.tlp", 0, 2048},
     };
     for (const Case& c : cases) {
         bank.image.fill(15);
@@ -112,6 +111,16 @@ TEST_F(TileFileCommands, UncompressedImportTakesWholeTiles) {
             EXPECT_EQ(tileRows(bank, 2047), rowsOfData(data, 2047));
         }
     }
+}
+
+TEST_F(TileFileCommands, TilesBeyondTheStoreAreNamed) {
+    const std::vector<uint8_t> data = tileData(2585 * 32 + 5);
+    writeBytes("big.tlp", data);
+    EXPECT_EQ(runner.run("import_pattern big.tlp"),
+              kNotCompressed + "only the first 2048 of 2585 tiles fit the tile store.\n" + kLoaded);
+    EXPECT_EQ(bank.tileCount, 2048);
+    EXPECT_EQ(tileRows(bank, 0), rowsOfData(data, 0));
+    EXPECT_EQ(tileRows(bank, 2047), rowsOfData(data, 2047));
 }
 
 TEST_F(TileFileCommands, AnOffsetOutsideTheFileIsRefused) {
@@ -164,7 +173,8 @@ TEST_F(TileFileCommands, CompressedImportFromAnOffsetAndNoTemporaryFile) {
 TEST_F(TileFileCommands, CompressedCountIsNotCappedAndTilesWrap) {
     const std::vector<uint8_t> data = tileData(2050 * 32);
     writeBytes("big.cmp", nemesisCompress(data));
-    EXPECT_EQ(runner.run("import_pattern big.cmp"), kLoaded);
+    EXPECT_EQ(runner.run("import_pattern big.cmp"),
+              "warning: the data holds 2050 tiles; tiles\n2048 and on wrap round onto tiles 0 and on.\n" + kLoaded);
     EXPECT_EQ(bank.tileCount, 2050);
     EXPECT_EQ(tileRows(bank, 0), rowsOfData(data, 2048));
     EXPECT_EQ(tileRows(bank, 1), rowsOfData(data, 2049));
@@ -179,16 +189,22 @@ TEST_F(TileFileCommands, ExportWritesTheTileFileAndTheCompressedCopy) {
     EXPECT_EQ(readBytes("tiles.CMP"), nemesisCompress(data));
 
     EXPECT_EQ(runner.run("export_pattern my.tiles.tlp"),
-              "pattern saved as genesis tile format into file my.tiles.tlp.\npattern compressed into file my.CMP.\n\n");
+              "pattern saved as genesis tile format into file my.tiles.tlp.\npattern compressed into file my.tiles.CMP.\n\n");
     EXPECT_EQ(runner.run("export_pattern plain"),
               "pattern saved as genesis tile format into file plain.\npattern compressed into file plain.CMP.\n\n");
     EXPECT_EQ(runner.run("export_pattern two words.tlp"),
               "pattern saved as genesis tile format into file two words.tlp.\n"
               "pattern compressed into file two words.CMP.\n\n");
     EXPECT_EQ(readBytes("two words.tlp"), data);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"my.CMP", "my.tiles.tlp", "plain", "plain.CMP", "tiles.CMP",
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"my.tiles.CMP", "my.tiles.tlp", "plain", "plain.CMP", "tiles.CMP",
                                                        "tiles.tlp", "two words.CMP", "two words.tlp"}));
-    EXPECT_EQ(compressedCopyName("../up.tlp"), ".CMP");
+    // Only the file name's own extension is replaced: never a folder's, never a hidden name.
+    const struct {
+        const char* name;
+        const char* copy;
+    } names[] = {{"../up.tlp", "../up.CMP"}, {"art.v2/tiles", "art.v2/tiles.CMP"}, {".tiles", ".tiles.CMP"},
+                 {"dir/.hidden", "dir/.hidden.CMP"}, {"a.b.c", "a.b.CMP"}, {"x.", "x.CMP"}};
+    for (const auto& n : names) EXPECT_EQ(compressedCopyName(n.name), n.copy) << n.name;
 }
 
 TEST_F(TileFileCommands, ExportThenImportOfTheCompressedCopyRestoresTheTiles) {
