@@ -6,6 +6,7 @@
 #include "app/picture_commands.h"
 #include "console/console_commands.h"
 #include "editor/view_settings.h"
+#include "mappings/asm_file_commands.h"
 #include "mappings/mapping_commands.h"
 #include "mappings/mappings_file_commands.h"
 #include "patterns/palette_commands.h"
@@ -21,6 +22,11 @@ void MappingEditor::registerCommands() {
     using Out = Console;
 
     c.registerCommand("load_mappings", [&m](Args& a, Out& o) { loadMappingsAnyLayoutCommand(m, a, o); });
+    for (const MappingFormat f : {MappingFormat::S3, MappingFormat::S2, MappingFormat::S1}) {
+        const std::string n = std::to_string(static_cast<int>(f));
+        c.registerCommand("save_mappings_asm_s" + n, [&m, f](Args& a, Out& o) { saveMappingsAsmCommand(m, f, a, o); });
+        c.registerCommand("load_mappings_asm_s" + n, [&m, f](Args& a, Out& o) { loadMappingsAsmCommand(m, f, a, o); });
+    }
     c.registerCommand("undo", [&m](Args&, Out& o) { undoCommand(m, o); });
     c.registerCommand("redo", [&m](Args&, Out& o) { redoCommand(m, o); });
 

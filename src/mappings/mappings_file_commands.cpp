@@ -102,7 +102,8 @@ void loadParsed(MappingsDocument& document, const ParsedMappings& parsed, Mappin
     console.printf("\nsonic %d mappings successfully loaded.\n\n", formatNumber(layout));
 }
 
-// Names every piece whose x the S1 layout cannot hold, and what it becomes.
+}  // namespace
+
 void warnNarrowedPieces(const SpriteMappings& mappings, Console& console) {
     int narrowed = 0;
     for (int i = 0; i < mappings.frameCount && i < MAX_FRAMES; ++i) {
@@ -121,8 +122,6 @@ void warnNarrowedPieces(const SpriteMappings& mappings, Console& console) {
         console.printf("warning: %d more pieces do not fit sonic 1 mappings.\n", narrowed - MAX_NAMED_NARROWINGS);
     }
 }
-
-}  // namespace
 
 void loadMappingsCommand(MappingsDocument& document, MappingFormat layout, CommandArgs& args, Console& console) {
     const int number = formatNumber(layout);

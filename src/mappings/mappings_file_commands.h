@@ -23,5 +23,9 @@ void loadMappingsAnyLayoutCommand(MappingsDocument& document, CommandArgs& args,
 // saved.
 void saveMappingsCommand(MappingsDocument& document, MappingFormat layout, CommandArgs& args, Console& console);
 
+// Names (up to 20, then counts) every piece whose x the S1 layout cannot hold, and what it
+// becomes; for saves that convert into S1.
+void warnNarrowedPieces(const SpriteMappings& mappings, Console& console);
+
 // save_mappings [filename.smp]: saves in the mappings' own format, so never with a warning.
 void saveMappingsInFormatCommand(MappingsDocument& document, CommandArgs& args, Console& console);

@@ -143,6 +143,23 @@ Result<ParsedMappings> parseMappings(std::span<const uint8_t> bytes, int64_t tab
     return parsed;
 }
 
+Result<MappingsFileFrame> parseRecord(std::span<const uint8_t> record, MappingFormat layout) {
+    if (!fits(record, 0, countSize(layout))) return fail("the record has no count");
+    const int64_t pieces = layout == MappingFormat::S1 ? byteAt(record, 0) : readBE16(record, 0);
+    if (pieces > MAX_FRAGMENTS) {
+        return fail("the frame has " + std::to_string(pieces) + " pieces; at most " + std::to_string(MAX_FRAGMENTS) +
+                    " are read");
+    }
+    if (static_cast<int64_t>(record.size()) != recordSize(layout, static_cast<int32_t>(pieces))) {
+        return fail("the record does not hold its " + std::to_string(pieces) + " pieces exactly");
+    }
+    MappingsFileFrame frame;
+    for (int64_t k = 0; k < pieces; ++k) {
+        frame.pieces.push_back(readPiece(record, countSize(layout) + pieceSize(layout) * k, layout));
+    }
+    return frame;
+}
+
 std::vector<uint8_t> encodeRecord(const MappingsFileFrame& frame, MappingFormat layout) {
     std::vector<uint8_t> out;
     const auto count = static_cast<uint32_t>(frame.pieces.size());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "mappings/asm_source.h"
 #include "mappings/sprite_mappings.h"
 
 // The fields of one fragment that a mappings file holds.
@@ -54,12 +55,18 @@ struct MappingsRecord {
     std::vector<uint8_t> bytes;  // count and pieces, exactly as stored
 };
 
-// What a loaded binary file held, so that a save in its layout can keep it.
+// What a loaded file held, so that a save in its layout (and form) can keep it.
 struct MappingsSource {
     MappingFormat layout = MappingFormat::S1;
-    std::vector<uint8_t> bytes;           // the table start to the end of the last record (and a pad byte)
-    std::vector<int32_t> entries;         // the record of each frame, in table order
-    std::vector<MappingsRecord> records;  // in file order
+    // A binary file: its bytes from the table start to the end of the last record (and a pad
+    // byte), the record of each frame, the records in file order.
+    std::vector<uint8_t> bytes;
+    std::vector<int32_t> entries;
+    std::vector<MappingsRecord> records;
+    // An assembly file: the parsed source, and the form and table the frames came from.
+    std::shared_ptr<const AsmSource> assembly;
+    AsmForm form = AsmForm::Macro;
+    std::string tableLabel;
 };
 
 struct ParsedMappings {
@@ -84,6 +91,10 @@ Result<ParsedMappings> parseMappings(std::span<const uint8_t> bytes, int64_t tab
 // The largest position of a frame an entry can name: 65535 in S2, which reads entries
 // unsigned, 32767 in S1 and S3, which read them signed.
 int64_t largestFrameOffset(MappingFormat layout);
+
+// One record on its own (a count and its pieces), as a layout stores it; a reason when it
+// is cut short, holds more than MAX_FRAGMENTS pieces or has bytes left over.
+Result<MappingsFileFrame> parseRecord(std::span<const uint8_t> record, MappingFormat layout);
 
 // One frame's record in a layout.
 std::vector<uint8_t> encodeRecord(const MappingsFileFrame& frame, MappingFormat layout);
