@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "mappings/asm_source.h"
+#include "mappings/offset_table.h"
 #include "mappings/sprite_mappings.h"
 
 // The fields of one fragment that a mappings file holds.
@@ -49,26 +49,6 @@ struct MappingsFileFrame {
     friend bool operator==(const MappingsFileFrame&, const MappingsFileFrame&) = default;
 };
 
-// One record of a loaded file.
-struct MappingsRecord {
-    int64_t offset = 0;          // from the table start; 0 is the table's own first word
-    std::vector<uint8_t> bytes;  // count and pieces, exactly as stored
-};
-
-// What a loaded file held, so that a save in its layout (and form) can keep it.
-struct MappingsSource {
-    MappingFormat layout = MappingFormat::S1;
-    // A binary file: its bytes from the table start to the end of the last record (and a pad
-    // byte), the record of each frame, the records in file order.
-    std::vector<uint8_t> bytes;
-    std::vector<int32_t> entries;
-    std::vector<MappingsRecord> records;
-    // An assembly file: the parsed source, and the form and table the frames came from.
-    std::shared_ptr<const AsmSource> assembly;
-    AsmForm form = AsmForm::Macro;
-    std::string tableLabel;
-};
-
 struct ParsedMappings {
     std::vector<MappingsFileFrame> frames;
     std::shared_ptr<MappingsSource> source;
@@ -87,6 +67,10 @@ uint16_t twoPlayerPattern(uint16_t pattern);
 // for a table that is not there, an entry before the file, a record past its end, more than
 // MAX_FRAMES frames or a record of more than MAX_FRAGMENTS pieces.
 Result<ParsedMappings> parseMappings(std::span<const uint8_t> bytes, int64_t tableOffset, MappingFormat layout);
+
+// The record format of a mappings layout: count byte and 5-byte pieces (S1), count word and
+// 8-byte pieces (S2), count word and 6-byte pieces (S3).
+RecordFormat mappingsRecordFormat(MappingFormat layout);
 
 // The largest position of a frame an entry can name: 65535 in S2, which reads entries
 // unsigned, 32767 in S1 and S3, which read them signed.
