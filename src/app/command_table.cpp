@@ -7,6 +7,7 @@
 #include "console/console_commands.h"
 #include "editor/view_settings.h"
 #include "mappings/asm_file_commands.h"
+#include "mappings/dplc_commands.h"
 #include "mappings/mapping_commands.h"
 #include "mappings/mappings_file_commands.h"
 #include "patterns/palette_commands.h"
@@ -21,6 +22,20 @@ void MappingEditor::registerCommands() {
     using Args = CommandArgs;
     using Out = Console;
 
+    c.registerCommand("frames", [&m](Args&, Out& o) { framesCommand(m, o); });
+    c.registerCommand("fragment", [&m](Args& a, Out& o) { fragmentCommand(m, a, o); });
+    c.registerCommand("frame", [&m](Args& a, Out& o) { frameCommand(m, a, o); });
+    c.registerCommand("build_dplc", [&m](Args& a, Out& o) { buildDplcCommand(m, a, o); });
+    c.registerCommand("dplc_entry", [&m](Args& a, Out& o) { dplcEntryCommand(m, a, o); });
+    c.registerCommand("dplc_art", [this](Args& a, Out& o) { dplcArtCommand(dplcArt, a, o); });
+    c.registerCommand("delete_dplc", [&m](Args&, Out& o) { deleteDplcCommand(m, o); });
+    for (const MappingFormat f : {MappingFormat::S3, MappingFormat::S2, MappingFormat::S1}) {
+        const std::string n = std::to_string(static_cast<int>(f));
+        c.registerCommand("save_dplc_asm_s" + n, [&m, f](Args& a, Out& o) { saveDplcAsmCommand(m, f, a, o); });
+        c.registerCommand("load_dplc_asm_s" + n, [&m, f](Args& a, Out& o) { loadDplcAsmCommand(m, f, a, o); });
+        c.registerCommand("save_dplc_s" + n, [&m, f](Args& a, Out& o) { saveDplcCommand(m, f, a, o); });
+        c.registerCommand("load_dplc_s" + n, [&m, f](Args& a, Out& o) { loadDplcCommand(m, f, a, o); });
+    }
     c.registerCommand("load_mappings", [&m](Args& a, Out& o) { loadMappingsAnyLayoutCommand(m, a, o); });
     for (const MappingFormat f : {MappingFormat::S3, MappingFormat::S2, MappingFormat::S1}) {
         const std::string n = std::to_string(static_cast<int>(f));

@@ -1,5 +1,6 @@
 #include "app/mapping_editor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/version.h"
@@ -7,6 +8,7 @@
 #include "editor/overlays.h"
 #include "mappings/mapping_commands.h"
 #include "patterns/palette_commands.h"
+#include "render/cue_loader.h"
 #include "render/sprite_renderer.h"
 
 MappingEditor::MappingEditor(Platform& platform) : Vdp2dApp(platform) {
@@ -52,6 +54,20 @@ void MappingEditor::undoOrRedo(HistoryRequest request) {
     } else {
         redoCommand(*document, *console);
     }
+}
+
+void MappingEditor::loadFrameCues() {
+    // With cues and art loaded the tile store holds what the game loads for the selected frame.
+    const SpriteMappings& m = mappings();
+    if (!document->dplc().loaded || dplcArt.tileCount == 0 || !m.loaded()) {
+        cueFill_.reset();
+        return;
+    }
+    const int32_t frame = std::clamp<int32_t>(m.currentFrame, 0, MAX_FRAMES - 1);
+    const CueFill wanted{frame, document->revision(), dplcArt.revision};
+    if (cueFill_ == wanted) return;
+    cueFill_ = wanted;
+    res.bank.tileCount = loadCuedTiles(res.bank, dplcArt.bytes, m.frames[static_cast<size_t>(frame)].cues);
 }
 
 void MappingEditor::updateCaption() {
@@ -132,6 +148,8 @@ void MappingEditor::resetSession() {
     DisplayFrame& display = *displayFrame();
     display.palette = startPalette_;
     document = std::make_unique<MappingsDocument>();
+    dplcArt = TileArt{};
+    cueFill_.reset();
     quitWarnedAt_.reset();
     view = ViewSettings{};
     keys = EditingKeys{};
@@ -156,6 +174,7 @@ void MappingEditor::editingFrame() {
     canvas.fill(COLOR_BACKGROUND);
     drawOverlays(canvas, view,
                  OverlayImages{res.grid.get(), res.aimMark.get(), res.paletteMap.get(), res.paletteMarker.get()});
+    loadFrameCues();
     const RenderSettings settings{view.originX, view.originY, view.paletteLineOffset};
     drawMappingFrame(mappings(), res.bank, mappings().currentFrame, canvas, 0, 0, settings);
 

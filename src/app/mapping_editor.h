@@ -13,6 +13,7 @@
 #include "editor/view_settings.h"
 #include "imagefiles/resources.h"
 #include "mappings/mappings_document.h"
+#include "patterns/tile_file_commands.h"
 
 enum class EditorState { Title, Starting, Editing };
 
@@ -59,6 +60,7 @@ public:
     ViewSettings view;
     EditingKeys keys;
     std::unique_ptr<MappingsDocument> document;
+    TileArt dplcArt;  // the art DPLCs load tiles from
     const SpriteMappings& mappings() const { return document->mappings(); }
     std::unique_ptr<Console> console;
     EditorResources res;  // font, built-in pictures, canvas, pattern bank
@@ -78,6 +80,15 @@ private:
     Palette startPalette_{};  // the palette as the Starting frame left it
     std::optional<uint64_t> quitWarnedAt_;  // document revision when unsaved changes were pointed out
     std::string shownCaption_;
+    // What the tile store holds when DPLCs fill it: which frame, document and art it was filled for.
+    struct CueFill {
+        int32_t frame = -1;
+        uint64_t revision = 0;
+        uint64_t art = 0;
+        friend bool operator==(const CueFill&, const CueFill&) = default;
+    };
+    std::optional<CueFill> cueFill_;
+    void loadFrameCues();
     bool titlePlaced_ = false;
     int32_t titleX_ = 0;
     int32_t titleY_ = 0;

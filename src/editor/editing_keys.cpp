@@ -157,6 +157,7 @@ EditingDisplay EditingKeys::editFragment(MappingsDocument& document, const ViewS
     display.fragment = mappings.currentFragment;
     display.imageLink = fragment.imageLink;
     display.status = status_;
+    if (frame.hasCues) display.extraStatusLines = cueStatusLines(frame.cues, (SCREEN_WIDTH - view.statusX) / 8);
     return display;
 }
 
@@ -196,6 +197,7 @@ void drawEditingDisplay(IndexedImage& canvas, const Font* font, const ViewSettin
         canvas.drawRect(box.left, box.top, box.right, box.bottom, display.outlineColor);
     }
     if (display.showStatus && font != nullptr) {
-        drawStatusDisplay(canvas, *font, view, display.frame, display.fragment, display.imageLink, display.status);
+        drawStatusDisplay(canvas, *font, view, display.frame, display.fragment, display.imageLink, display.status,
+                          display.extraStatusLines);
     }
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "editor/key_state.h"
 #include "render/sprite_renderer.h"
@@ -48,6 +50,7 @@ struct EditingDisplay {
     int32_t fragment = 0;
     uint8_t imageLink = 0;
     StatusValues status;
+    std::vector<std::string> extraStatusLines;  // below the usual status text
 };
 
 enum class HistoryRequest { None, Undo, Redo };

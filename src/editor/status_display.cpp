@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "editor/editing_keys.h"
 #include "editor/view_settings.h"
@@ -35,15 +36,31 @@ size_t formatInto(std::array<char, 256>& buffer, int32_t frame, int32_t offset, 
 }  // namespace
 
 std::string formatStatusText(int32_t frame, int32_t paletteLineOffset, int32_t fragment, uint8_t imageLink,
-                             const StatusValues& status) {
+                             const StatusValues& status, std::span<const std::string> extraLines) {
     std::array<char, 256> buffer{};
     const size_t length = formatInto(buffer, frame, paletteLineOffset, fragment, imageLink, status);
-    return std::string(buffer.data(), length);
+    std::string text(buffer.data(), length);
+    for (const std::string& line : extraLines) text += "\r\n" + line;
+    return text;
 }
 
 void drawStatusDisplay(IndexedImage& canvas, const Font& font, const ViewSettings& view, int32_t frame,
-                       int32_t fragment, uint8_t imageLink, const StatusValues& status) {
-    std::array<char, 256> buffer{};
-    const size_t length = formatInto(buffer, frame, view.paletteLineOffset, fragment, imageLink, status);
-    font.drawText(canvas, view.statusX, view.statusY, std::string_view(buffer.data(), length), COLOR_OUTLINE);
+                       int32_t fragment, uint8_t imageLink, const StatusValues& status,
+                       std::span<const std::string> extraLines) {
+    const std::string text = formatStatusText(frame, view.paletteLineOffset, fragment, imageLink, status, extraLines);
+    font.drawText(canvas, view.statusX, view.statusY, text, COLOR_OUTLINE);
+}
+
+std::vector<std::string> cueStatusLines(std::span<const DplcEntry> cues, int32_t columns) {
+    // "dplc: 4@000 8@004 3@00c", wrapped between cues to the columns there are.
+    std::vector<std::string> lines{"dplc:"};
+    const size_t width = static_cast<size_t>(std::max(columns, 10));
+    for (const DplcEntry& cue : cues) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%x@%03x", cue.tiles, cue.offset);
+        if (lines.back().size() + 1 + std::strlen(text) > width) lines.emplace_back();
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += text;
+    }
+    return lines;
 }

@@ -2,16 +2,24 @@
 // The status text listing the selected fragment's values.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "mappings/sprite_mappings.h"
 
 struct IndexedImage;
 struct Font;
 struct ViewSettings;
 struct StatusValues;
 
-// The status text as drawn; "\r\n" ends each line.
+// The status text as drawn; "\r\n" ends each line. Extra lines (the frame count, the
+// frame's cues) come below the usual text, so that it stays where it always was.
 std::string formatStatusText(int32_t frame, int32_t paletteLineOffset, int32_t fragment, uint8_t imageLink,
-                             const StatusValues& status);
+                             const StatusValues& status, std::span<const std::string> extraLines = {});
 // Draws the status text at the view's status position in COLOR_OUTLINE.
 void drawStatusDisplay(IndexedImage& canvas, const Font& font, const ViewSettings& view, int32_t frame,
-                       int32_t fragment, uint8_t imageLink, const StatusValues& status);
+                       int32_t fragment, uint8_t imageLink, const StatusValues& status,
+                       std::span<const std::string> extraLines = {});
+// The frame's cues as "dplc: 4@000 8@004" (tiles and art offset in hex), wrapped to `columns`.
+std::vector<std::string> cueStatusLines(std::span<const DplcEntry> cues, int32_t columns);

@@ -1,6 +1,7 @@
 #include "mappings/mapping_commands.h"
 
 #include <algorithm>
+#include <string>
 
 #include "mappings/mapping_messages.h"
 
@@ -101,6 +102,64 @@ void delFragmentCommand(MappingsDocument& document, bool editMode, Console& cons
         console.printFailure("no mappings to delete fragment from!\n\n");
         break;
     }
+}
+
+void frameCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
+    const SpriteMappings& mappings = document.mappings();
+    if (args.count() != 2) {
+        console.printFailure("use:\nframe [number].\n\n");
+        return;
+    }
+    if (!mappings.loaded()) {
+        console.printFailure(NO_MAPPINGS_LOADED);
+        return;
+    }
+    const int32_t frame = readInteger(args.arg(1));
+    if (frame < 0 || frame >= mappings.frameCount) {
+        console.printFailure("error:\nthere are " + std::to_string(mappings.frameCount) + " frames: 0 to " +
+                             std::to_string(mappings.frameCount - 1) + ".\n\n");
+        return;
+    }
+    document.select(frame, 0);
+    const MappingFrame& selected = mappings.frames[static_cast<size_t>(frame)];
+    console.printf("frame %d of %d selected: %d fragments%s.\n\n", frame, mappings.frameCount,
+                   static_cast<int>(selected.fragmentCount), selected.disabled ? ", disabled" : "");
+}
+
+void fragmentCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
+    const SpriteMappings& mappings = document.mappings();
+    if (args.count() != 2) {
+        console.printFailure("use:\nfragment [number].\n\n");
+        return;
+    }
+    if (!mappings.loaded()) {
+        console.printFailure(NO_MAPPINGS_LOADED);
+        return;
+    }
+    const int32_t frame = std::clamp<int32_t>(mappings.currentFrame, 0, mappings.frameCount - 1);
+    const int32_t count = mappings.frames[static_cast<size_t>(frame)].fragmentCount;
+    const int32_t fragment = readInteger(args.arg(1));
+    if (fragment < 0 || fragment >= count) {
+        console.printFailure("error:\nframe " + std::to_string(frame) + " has " + std::to_string(count) + " fragments: 0 to " +
+                             std::to_string(count - 1) + ".\n\n");
+        return;
+    }
+    document.select(frame, fragment);
+    console.printf("fragment %d of %d in frame %d selected.\n\n", fragment, count, frame);
+}
+
+void framesCommand(const MappingsDocument& document, Console& console) {
+    const SpriteMappings& mappings = document.mappings();
+    if (!mappings.loaded()) {
+        console.printFailure(NO_MAPPINGS_LOADED);
+        return;
+    }
+    for (int32_t i = 0; i < mappings.frameCount; ++i) {
+        const MappingFrame& frame = mappings.frames[static_cast<size_t>(i)];
+        console.printf("frame %d: %d fragments%s%s\n", i, static_cast<int>(frame.fragmentCount),
+                       frame.disabled ? ", disabled" : "", i == mappings.currentFrame ? " <" : "");
+    }
+    console.printf("%d frames.\n\n", static_cast<int>(mappings.frameCount));
 }
 
 void undoCommand(MappingsDocument& document, Console& console) {

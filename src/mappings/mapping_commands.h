@@ -3,6 +3,7 @@
 // fragments, and undo and redo. Each asks the document for the change and turns a refusal
 // into its message; the editor wraps them into CommandHandlers (they take no arguments).
 
+#include "console/command_args.h"
 #include "console/console.h"
 #include "mappings/mappings_document.h"
 
@@ -18,6 +19,12 @@ void decFrameCommand(MappingsDocument& document, bool editMode, Console& console
 void addFragmentCommand(MappingsDocument& document, bool editMode, Console& console);
 // del_fragment: removes the current fragment, never the last one of a frame (edit mode only).
 void delFragmentCommand(MappingsDocument& document, bool editMode, Console& console);
+// frame [n]: selects frame n (0-based) and its fragment 0; fragment [n]: selects fragment n of
+// the selected frame; frames: lists every frame with its fragment count and disabled flag.
+void frameCommand(MappingsDocument& document, CommandArgs& args, Console& console);
+void fragmentCommand(MappingsDocument& document, CommandArgs& args, Console& console);
+void framesCommand(const MappingsDocument& document, Console& console);
+
 // undo / redo: takes back or repeats the newest change, naming it.
 void undoCommand(MappingsDocument& document, Console& console);
 void redoCommand(MappingsDocument& document, Console& console);

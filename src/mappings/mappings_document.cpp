@@ -18,7 +18,14 @@ StoredFragment defaultStoredFragment() {
 }
 
 size_t storedBytes(const StoredFrame& frame) {
-    return sizeof(StoredFrame) + frame.label.capacity() + frame.fragments.capacity() * sizeof(StoredFragment);
+    return sizeof(StoredFrame) + frame.label.capacity() + frame.fragments.capacity() * sizeof(StoredFragment) +
+           frame.cues.cues.capacity() * sizeof(DplcEntry) + frame.cues.label.capacity();
+}
+
+size_t stateBytes(const DplcState& dplc) {
+    size_t bytes = 0;
+    for (const StoredCues& cues : dplc.extra) bytes += sizeof(StoredCues) + cues.cues.capacity() * sizeof(DplcEntry);
+    return bytes;
 }
 
 }  // namespace
@@ -28,6 +35,8 @@ StoredFrame storeFrame(const MappingFrame& frame) {
     stored.disabled = frame.disabled != 0;
     stored.label = frame.label;
     stored.sourceRecord = frame.sourceRecord;
+    stored.hasCues = frame.hasCues;
+    stored.cues = StoredCues{frame.cues, frame.cueLabel, frame.cueSourceRecord};
     const int count = frame.inUse() ? std::min<int>(frame.fragmentCount, MAX_FRAGMENTS) : 0;
     stored.fragments.reserve(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
@@ -58,6 +67,10 @@ void restoreFrame(MappingFrame& frame, const StoredFrame& stored) {
     frame.disabled = stored.disabled ? 1 : 0;
     frame.label = stored.label;
     frame.sourceRecord = stored.sourceRecord;
+    frame.hasCues = stored.hasCues;
+    frame.cues = stored.cues.cues;
+    frame.cueLabel = stored.cues.label;
+    frame.cueSourceRecord = stored.cues.sourceRecord;
 }
 
 std::string formatName(MappingFormat format) { return "sonic " + std::to_string(static_cast<int>(format)); }
@@ -151,6 +164,17 @@ EditRefusal MappingsDocument::create(MappingFormat format) {
     frame = MappingFrame{};
     frame.fragmentCount = 1;
     frame.fragments[0] = defaultFragment();
+    // Loaded DPLCs give the new frame the first list waiting for one.
+    if (state_.dplc.loaded) {
+        frame.hasCues = true;
+        if (!state_.dplc.extra.empty()) {
+            const StoredCues& list = state_.dplc.extra.front();
+            frame.cues = list.cues;
+            frame.cueLabel = list.label;
+            frame.cueSourceRecord = list.sourceRecord;
+            state_.dplc.extra.erase(state_.dplc.extra.begin());
+        }
+    }
     mappings_->frameCount = 1;
     applySelection(Selection{});
     recordFrames(0, {}, 1, stateBefore, selectionBefore, "created " + formatName(format) + " mappings");
@@ -165,6 +189,15 @@ EditRefusal MappingsDocument::close() {
     const Selection selectionBefore = selection();
     std::vector<StoredFrame> before;
     for (int32_t i = 0; i < mappings_->frameCount; ++i) before.push_back(storeFrame(mappings_->frames[static_cast<size_t>(i)]));
+    // Loaded DPLCs stay loaded: the frames' lists wait for the next mappings.
+    if (state_.dplc.loaded) {
+        std::vector<StoredCues> lists;
+        for (const StoredFrame& frame : before) {
+            if (frame.hasCues) lists.push_back(frame.cues);
+        }
+        lists.insert(lists.end(), state_.dplc.extra.begin(), state_.dplc.extra.end());
+        state_.dplc.extra = std::move(lists);
+    }
     for (MappingFrame& frame : mappings_->frames) {
         if (frame.inUse()) frame = MappingFrame{};  // releases every private image and frees the slot
     }
@@ -192,7 +225,17 @@ EditRefusal MappingsDocument::load(LoadedMappings loaded) {
             frame.disabled = true;
         }
     }
-    DocumentState state{loaded.format, loaded.fileName, std::move(loaded.source)};
+    DocumentState state{loaded.format, loaded.fileName, std::move(loaded.source), state_.dplc};
+    // Loaded DPLCs give their waiting lists to the new frames, in order.
+    if (state.dplc.loaded) {
+        size_t next = 0;
+        for (StoredFrame& frame : loaded.frames) {
+            if (next == state.dplc.extra.size()) break;
+            frame.hasCues = true;
+            frame.cues = state.dplc.extra[next++];
+        }
+        state.dplc.extra.erase(state.dplc.extra.begin(), state.dplc.extra.begin() + static_cast<std::ptrdiff_t>(next));
+    }
     const std::string what = "loaded " + (loaded.fileName.empty() ? std::string("the mappings") : loaded.fileName);
     const EditRefusal result = changeFrames(0, 0, std::move(loaded.frames), state, Selection{}, what);
     // A load is what is on disk: nothing unsaved yet.
@@ -212,6 +255,7 @@ EditRefusal MappingsDocument::insertFrame() {
     frame = MappingFrame{};
     for (auto& fragment : frame.fragments) fragment = defaultFragment();
     frame.fragmentCount = 1;
+    frame.hasCues = state_.dplc.loaded;  // frames and their lists stay in step
     ++mappings_->frameCount;
     recordFrames(inserted, {}, 1, state_, selection(), "added frame " + std::to_string(inserted));
     return EditRefusal::None;
@@ -299,6 +343,71 @@ EditRefusal MappingsDocument::replaceFrame(int32_t frame, StoredFrame replacemen
     return changeFrames(frame, 1, {std::move(replacement)}, state_, selection(), std::move(what));
 }
 
+EditRefusal MappingsDocument::replaceAllFrames(std::vector<StoredFrame> frames, DplcState dplc, std::string what) {
+    if (!mappings_->loaded()) return EditRefusal::NotLoaded;
+    if (frames.size() != static_cast<size_t>(mappings_->frameCount)) return EditRefusal::NoFrame;
+    for (StoredFrame& frame : frames) {
+        if (frame.fragments.empty()) frame.fragments.push_back(defaultStoredFragment());
+        if (frame.fragments.size() > static_cast<size_t>(MAX_FRAGMENTS)) return EditRefusal::FragmentLimit;
+    }
+    DocumentState state = state_;
+    state.dplc = std::move(dplc);
+    return changeFrames(0, mappings_->frameCount, std::move(frames), state, selection(), std::move(what));
+}
+
+EditRefusal MappingsDocument::loadDplc(LoadedDplc loaded) {
+    if (state_.dplc.loaded) return EditRefusal::AlreadyLoaded;
+    DocumentState state = state_;
+    state.dplc = DplcState{true, loaded.version, loaded.fileName, std::move(loaded.source), {}};
+    std::vector<StoredFrame> frames;
+    for (int32_t i = 0; i < mappings_->frameCount; ++i) {
+        StoredFrame frame = storeFrame(mappings_->frames[static_cast<size_t>(i)]);
+        frame.hasCues = static_cast<size_t>(i) < loaded.frames.size();
+        frame.cues = frame.hasCues ? loaded.frames[static_cast<size_t>(i)] : StoredCues{};
+        frames.push_back(std::move(frame));
+    }
+    for (size_t i = static_cast<size_t>(mappings_->frameCount); i < loaded.frames.size(); ++i) {
+        state.dplc.extra.push_back(std::move(loaded.frames[i]));
+    }
+    const std::string what = "loaded the cues of " + (loaded.fileName.empty() ? std::string("a file") : loaded.fileName);
+    return changeFrames(0, mappings_->frameCount, std::move(frames), state, selection(), what);
+}
+
+EditRefusal MappingsDocument::closeDplc() {
+    if (!state_.dplc.loaded) return EditRefusal::NotLoaded;
+    DocumentState state = state_;
+    state.dplc = DplcState{};
+    std::vector<StoredFrame> frames;
+    for (int32_t i = 0; i < mappings_->frameCount; ++i) {
+        StoredFrame frame = storeFrame(mappings_->frames[static_cast<size_t>(i)]);
+        frame.hasCues = false;
+        frame.cues = StoredCues{};
+        frames.push_back(std::move(frame));
+    }
+    return changeFrames(0, mappings_->frameCount, std::move(frames), state, selection(), "deleted the cues");
+}
+
+EditRefusal MappingsDocument::setCues(int32_t frame, std::vector<DplcEntry> cues, std::string what) {
+    if (!state_.dplc.loaded) return EditRefusal::NotLoaded;
+    MappingFrame* slot = frameInUse(frame);
+    if (slot == nullptr || frame >= mappings_->frameCount) return EditRefusal::NoFrame;
+    StoredFrame stored = storeFrame(*slot);
+    stored.hasCues = true;
+    stored.cues.cues = std::move(cues);
+    return changeFrames(frame, 1, {std::move(stored)}, state_, selection(), std::move(what));
+}
+
+std::vector<StoredCues> MappingsDocument::dplcLists() const {
+    std::vector<StoredCues> lists;
+    if (!state_.dplc.loaded) return lists;
+    for (int32_t i = 0; i < mappings_->frameCount; ++i) {
+        const MappingFrame& frame = mappings_->frames[static_cast<size_t>(i)];
+        if (frame.hasCues) lists.push_back(StoredCues{frame.cues, frame.cueLabel, frame.cueSourceRecord});
+    }
+    lists.insert(lists.end(), state_.dplc.extra.begin(), state_.dplc.extra.end());
+    return lists;
+}
+
 bool MappingsDocument::setFragment(int32_t frame, int32_t fragment, const FragmentFields& fields, uint32_t burst) {
     MappingFrame* slot = frameInUse(frame);
     if (slot == nullptr || fragment < 0 || fragment >= MAX_FRAGMENTS) return false;
@@ -377,7 +486,8 @@ void MappingsDocument::record(Step step) {
 size_t MappingsDocument::stepBytes(const Step& step) {
     size_t bytes = sizeof(Step);
     if (step.frames) {
-        bytes += sizeof(FramesChange) + step.frames->what.capacity();
+        bytes += sizeof(FramesChange) + step.frames->what.capacity() + stateBytes(step.frames->stateBefore.dplc) +
+                 stateBytes(step.frames->stateAfter.dplc);
         for (const StoredFrame& frame : step.frames->before) bytes += storedBytes(frame);
         for (const StoredFrame& frame : step.frames->after) bytes += storedBytes(frame);
     }

@@ -33,11 +33,19 @@ struct StoredFragment {
     uint8_t imageLink = IMAGE_LINK_BANK;
     std::shared_ptr<const IndexedImage> image;
 };
+// A frame's DPLC list as a file gave it.
+struct StoredCues {
+    std::vector<DplcEntry> cues;
+    std::string label;
+    int32_t sourceRecord = -1;
+};
 struct StoredFrame {
     std::vector<StoredFragment> fragments;  // 1 to MAX_FRAGMENTS
     bool disabled = false;
     std::string label;
     int32_t sourceRecord = -1;
+    bool hasCues = false;
+    StoredCues cues;
 };
 
 StoredFrame storeFrame(const MappingFrame& frame);
@@ -50,6 +58,24 @@ struct LoadedMappings {
     std::vector<StoredFrame> frames;  // at most MAX_FRAMES
     std::string fileName;             // shown in the caption and the undo text
     std::shared_ptr<const MappingsSource> source;  // what a faithful save reuses; may be empty
+};
+
+// Loaded DPLCs: the file's version and where it came from, and the lists of any frames the
+// DPLC file holds beyond the mappings' frames (kept and saved after theirs).
+struct DplcState {
+    bool loaded = false;
+    MappingFormat version = MappingFormat::S2;
+    std::string fileName;
+    std::shared_ptr<const MappingsSource> source;
+    std::vector<StoredCues> extra;
+};
+
+// What a DPLC loader hands over.
+struct LoadedDplc {
+    MappingFormat version = MappingFormat::S2;
+    std::vector<StoredCues> frames;
+    std::string fileName;
+    std::shared_ptr<const MappingsSource> source;
 };
 
 class MappingsDocument {
@@ -67,6 +93,7 @@ public:
     const SpriteMappings& mappings() const { return *mappings_; }
     const std::string& fileName() const { return state_.fileName; }
     const std::shared_ptr<const MappingsSource>& source() const { return state_.source; }
+    const DplcState& dplc() const { return state_.dplc; }
 
     // The selection as the keys and commands set it; not recorded.
     void select(int32_t frame, int32_t fragment);
@@ -96,6 +123,17 @@ public:
     bool setDisabled(int32_t frame, bool disabled);
     // Replaces frame `frame` with a stored frame (any later feature that rewrites a frame).
     EditRefusal replaceFrame(int32_t frame, StoredFrame replacement, std::string what);
+    // Replaces every frame (and the DPLC state) in one step: features that rewrite them all.
+    EditRefusal replaceAllFrames(std::vector<StoredFrame> frames, DplcState dplc, std::string what);
+
+    // DPLCs: loading attaches list i to frame i (lists past the frames are kept aside, and
+    // given to frames loaded later); closing drops them. One step each.
+    EditRefusal loadDplc(LoadedDplc loaded);
+    EditRefusal closeDplc();
+    // Sets the selected-or-any frame's list (refused without loaded DPLCs).
+    EditRefusal setCues(int32_t frame, std::vector<DplcEntry> cues, std::string what);
+    // The lists a DPLC save writes, in table order, and the record each came from.
+    std::vector<StoredCues> dplcLists() const;
 
     // Undo and redo: the description of the step ("moved fragment 2 of frame 5"), or nothing
     // when there is no step. The selection goes to where the change happened.
@@ -119,6 +157,7 @@ private:
         MappingFormat format = MappingFormat::S1;
         std::string fileName;
         std::shared_ptr<const MappingsSource> source;
+        DplcState dplc;
     };
     struct Selection {
         int32_t frame = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "video/indexed_image.h"
 
@@ -60,12 +61,25 @@ inline MappingFragment defaultFragment() {
     return fragment;
 }
 
+// One DPLC (dynamic pattern load cue) entry: copy `tiles` tiles (1-16) of the art, from art
+// tile `offset` (0-4095), into video memory after the tiles the entries before it copied.
+struct DplcEntry {
+    uint8_t tiles = 1;
+    uint16_t offset = 0;
+    friend bool operator==(const DplcEntry&, const DplcEntry&) = default;
+};
+
 struct MappingFrame {
     uint8_t fragmentCount = FREE_SLOT;  // 1-128 in use, 255 free
     std::array<MappingFragment, MAX_FRAGMENTS> fragments{};
     uint8_t disabled = 0;  // not drawn, saved as an empty frame, fragments kept
     std::string label;        // the frame's label in an assembly file; empty when it has none
     int32_t sourceRecord = -1;  // the record of the loaded file it came from, or -1
+    // The frame's DPLC list, when cues are loaded: what the game loads before drawing it.
+    bool hasCues = false;
+    std::vector<DplcEntry> cues;
+    std::string cueLabel;          // its label in an assembly DPLC file
+    int32_t cueSourceRecord = -1;  // its record in the loaded DPLC file
 
     bool inUse() const { return fragmentCount != FREE_SLOT; }
 };

@@ -9,15 +9,65 @@
 #include "imagefiles/bmp_file.h"
 #include "console/command_files.h"
 
+namespace {
+
+// The offset and format of an import line: "file [offset] [nemesis|kosinski|kosm|raw]", the
+// format word also in place of the offset.
+struct TileSource {
+    int64_t offset = 0;
+    TileFormat format = TileFormat::Auto;
+};
+
+TileSource tileSource(const CommandArgs& args, const std::string& fileName) {
+    TileSource source;
+    source.format = tileFormatOfName(fileName);
+    for (int i = 2; i < args.count() && i <= 3; ++i) {
+        const std::string_view word = args.arg(i).value_or(std::string_view{});
+        if (const auto named = tileFormatNamed(word)) {
+            source.format = *named;
+        } else if (i == 2) {
+            source.offset = readInteger(word);
+        }
+    }
+    return source;
+}
+
+}  // namespace
+
+void dplcArtCommand(TileArt& art, CommandArgs& args, Console& console) {
+    if (args.count() < 2) {
+        console.printFailure("use:\ndplc_art [filename] offset nemesis/kosinski/kosm/raw.\n\n");
+        return;
+    }
+    const std::string fileName = fileNameToFirstSpace(args);
+    const TileSource source = tileSource(args, fileName);
+    const std::optional<std::vector<uint8_t>> file = readFileReporting(console, fileName);
+    if (!file) return;
+    const Result<ImportedTiles> tiles = importTiles(*file, source.offset, source.format, DPLC_ART_TILES);
+    if (!tiles) {
+        printFileError(console, fileName + ": " + tiles.reason());
+        return;
+    }
+    if (tiles->available > tiles->count) {
+        console.printf("only the first %d of %lld tiles can be cued.\n", tiles->count,
+                       static_cast<long long>(tiles->available));
+    }
+    art.bytes = tiles->bytes;
+    art.tileCount = tiles->count;
+    ++art.revision;
+    console.printf("dplc art loaded: %d tiles (%s).\n\n", art.tileCount, tileFormatName(tiles->format));
+}
+
 void importPatternCommand(PatternBank& bank, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
         console.printFailure("use:\nimport_pattern [filename.cmp] offset.\n\n");
         return;
     }
     const std::string fileName = fileNameToFirstSpace(args);
+    const TileSource source = tileSource(args, fileName);
     const std::optional<std::vector<uint8_t>> file = readFileReporting(console, fileName);
     if (!file) return;
-    const Result<ImportedTiles> tiles = importTiles(*file, readInteger(args.arg(2)));
+    const Result<ImportedTiles> tiles = importTiles(*file, source.offset, source.format);
     if (!tiles) {
         printFileError(console, fileName + ": " + tiles.reason());
         return;

@@ -8,14 +8,29 @@
 #include <vector>
 
 #include "console/command_args.h"
+#include "patterns/tile_files.h"
 #include "console/console.h"
 #include "video/display_frame.h"
 #include "video/indexed_image.h"
 #include "video/pattern_bank.h"
 
-// import_pattern [file] offset: Nemesis data at the offset, or else uncompressed tiles from
-// the offset (whole tiles, at most 2048). Decompresses in memory; no temporary file.
+// import_pattern [file] offset [nemesis|kosinski|kosm|raw]: the tiles at the offset in the
+// format named (by default Kosinski for .kos, Kosinski Moduled for .kosm, else Nemesis data
+// when it decodes as such and uncompressed tiles otherwise, at most 2048). Decompresses in
+// memory; no temporary file.
 void importPatternCommand(PatternBank& bank, CommandArgs& args, Console& console);
+
+// The art DPLCs copy tiles from: kept apart from the tile store, up to DPLC_ART_TILES tiles.
+struct TileArt {
+    std::vector<uint8_t> bytes;  // uncompressed, 32 bytes a tile
+    int32_t tileCount = 0;
+    uint64_t revision = 0;       // counts loads, so cached tile stores know when to refill
+};
+inline constexpr int32_t DPLC_ART_TILES = 4111;  // a 12-bit cue offset plus a 16-tile run
+
+// dplc_art [file] offset [nemesis|kosinski|kosm|raw]: loads the art the cues read from, in
+// the same formats as import_pattern.
+void dplcArtCommand(TileArt& art, CommandArgs& args, Console& console);
 
 // export_pattern [file]: writes the loaded patterns as a tile file and a compressed copy.
 void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& console);

@@ -1,8 +1,10 @@
 #include "patterns/tile_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
+#include "compression/kosinski.h"
 #include "compression/nemesis.h"
 
 void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank) {
@@ -57,23 +59,88 @@ std::string compressedCopyName(const std::string& fileName, const std::string& e
     return fileName.substr(0, dot) + extension;
 }
 
-Result<ImportedTiles> importTiles(std::span<const uint8_t> data, int64_t offset) {
+std::optional<TileFormat> tileFormatNamed(std::string_view word) {
+    std::string lower(word);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "raw") return TileFormat::Raw;
+    if (lower == "nemesis") return TileFormat::Nemesis;
+    if (lower == "kosinski") return TileFormat::Kosinski;
+    if (lower == "kosm") return TileFormat::KosinskiModuled;
+    return std::nullopt;
+}
+
+TileFormat tileFormatOfName(const std::string& fileName) {
+    auto endsWith = [&](std::string_view tail) {
+        if (fileName.size() < tail.size()) return false;
+        for (size_t i = 0; i < tail.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(fileName[fileName.size() - tail.size() + i])) != tail[i]) return false;
+        }
+        return true;
+    };
+    if (endsWith(".kosm")) return TileFormat::KosinskiModuled;
+    if (endsWith(".kos")) return TileFormat::Kosinski;
+    return TileFormat::Auto;
+}
+
+const char* tileFormatName(TileFormat format) {
+    switch (format) {
+    case TileFormat::Auto: return "auto";
+    case TileFormat::Raw: return "raw";
+    case TileFormat::Nemesis: return "nemesis";
+    case TileFormat::Kosinski: return "kosinski";
+    case TileFormat::KosinskiModuled: return "kosinski moduled";
+    }
+    return "raw";
+}
+
+namespace {
+
+// Whole tiles of uncompressed data, at most maxTiles of them.
+ImportedTiles wholeTiles(std::span<const uint8_t> data, int32_t maxTiles, TileFormat format) {
+    ImportedTiles tiles;
+    tiles.format = format;
+    tiles.compressed = format != TileFormat::Raw;
+    tiles.available = static_cast<int64_t>(data.size()) / TILE_BYTES;
+    tiles.count = static_cast<int32_t>(std::min<int64_t>(tiles.available, maxTiles));
+    tiles.bytes.assign(data.begin(), data.begin() + int64_t{tiles.count} * TILE_BYTES);
+    return tiles;
+}
+
+}  // namespace
+
+Result<ImportedTiles> importTiles(std::span<const uint8_t> data, int64_t offset, TileFormat format, int32_t maxTiles) {
     if (offset < 0 || offset >= static_cast<int64_t>(data.size())) {
         return fail("offset " + std::to_string(offset) + " lies outside the file (" + std::to_string(data.size()) + " bytes)");
     }
-    ImportedTiles tiles;
-    Result<std::vector<uint8_t>> decoded = nemesisDecompress(data, static_cast<size_t>(offset));
-    if (decoded && !decoded->empty()) {
-        tiles.count = static_cast<int32_t>(decoded->size() / TILE_BYTES);
-        tiles.bytes = std::move(*decoded);
-        tiles.compressed = true;
-        return tiles;
+    const std::span<const uint8_t> from = data.subspan(static_cast<size_t>(offset));
+    switch (format) {
+    case TileFormat::Auto:
+    case TileFormat::Nemesis: {
+        Result<std::vector<uint8_t>> decoded = nemesisDecompress(data, static_cast<size_t>(offset));
+        if (decoded && !decoded->empty()) {
+            ImportedTiles tiles;
+            tiles.count = static_cast<int32_t>(decoded->size() / TILE_BYTES);
+            tiles.available = tiles.count;
+            tiles.bytes = std::move(*decoded);
+            tiles.compressed = true;
+            tiles.format = TileFormat::Nemesis;
+            return tiles;
+        }
+        if (format == TileFormat::Nemesis) {
+            return fail(decoded ? std::string("the nemesis data holds no tiles") : decoded.reason());
+        }
+        return wholeTiles(from, maxTiles, TileFormat::Raw);
     }
-    tiles.available = (static_cast<int64_t>(data.size()) - offset) / TILE_BYTES;
-    tiles.count = static_cast<int32_t>(std::min<int64_t>(tiles.available, BANK_TILES));
-    if (tiles.count > 0) {
-        const auto first = data.begin() + offset;
-        tiles.bytes.assign(first, first + int64_t{tiles.count} * TILE_BYTES);
+    case TileFormat::Raw:
+        return wholeTiles(from, maxTiles, TileFormat::Raw);
+    case TileFormat::Kosinski:
+    case TileFormat::KosinskiModuled: {
+        Result<std::vector<uint8_t>> decoded = format == TileFormat::Kosinski
+                                                   ? kosinskiDecompress(data, static_cast<size_t>(offset))
+                                                   : kosinskiModuledDecompress(data, static_cast<size_t>(offset));
+        if (!decoded) return fail(decoded.reason());
+        return wholeTiles(*decoded, maxTiles, format);
     }
-    return tiles;
+    }
+    return fail("unknown tile format");
 }

@@ -5,8 +5,10 @@
 // functions; the tile commands sit on top.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -31,15 +33,29 @@ IndexedImage buildTileSheet(const PatternBank& bank, int32_t count);
 // appended when there is none. Folders in the path are never touched.
 std::string compressedCopyName(const std::string& fileName, const std::string& extension = ".CMP");
 
+// How tile data at an offset is stored. Auto: Nemesis when the data decodes as such, else
+// uncompressed.
+enum class TileFormat { Auto, Raw, Nemesis, Kosinski, KosinskiModuled };
+
+// The format a command word names ("raw", "nemesis", "kosinski", "kosm"), if any.
+std::optional<TileFormat> tileFormatNamed(std::string_view word);
+// The format a file name implies: ".kos" Kosinski, ".kosm" Kosinski Moduled, else Auto.
+TileFormat tileFormatOfName(const std::string& fileName);
+// "raw", "nemesis", "kosinski" or "kosinski moduled".
+const char* tileFormatName(TileFormat format);
+
 // Tile data found at an offset of a file.
 struct ImportedTiles {
     std::vector<uint8_t> bytes;  // uncompressed, 32 bytes a tile
     int32_t count = 0;           // the tiles it holds (a compressed header's count)
-    int64_t available = 0;       // whole tiles in uncompressed data, of which count were taken
+    int64_t available = 0;       // whole tiles in the data, of which count were taken
     bool compressed = false;
+    TileFormat format = TileFormat::Raw;  // what the data turned out to be
 };
 
-// The data at offset as Nemesis when it decodes as such, else as uncompressed whole tiles
-// (at most BANK_TILES). A reason when the offset lies outside the data (an empty file has
-// no offset inside it).
-Result<ImportedTiles> importTiles(std::span<const uint8_t> data, int64_t offset);
+// The tiles at offset in the given format (Auto: Nemesis when the data decodes as such, else
+// uncompressed), at most maxTiles whole tiles of uncompressed or Kosinski data (a Nemesis
+// header's count is kept as it is). A reason when the offset lies outside the data (an empty
+// file has no offset inside it) or the data is not in the format named.
+Result<ImportedTiles> importTiles(std::span<const uint8_t> data, int64_t offset, TileFormat format = TileFormat::Auto,
+                                  int32_t maxTiles = BANK_TILES);
