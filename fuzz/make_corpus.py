@@ -468,8 +468,21 @@ def asm_corpus():
             'word_7002:\tdc.w 2\n\t\tdc.w $5000\n\t\tdc.w $0FDF\t\t; tail\n')
 
 
+def dplc_corpus():
+    """Byte 0 the version (1 + b % 3), bytes 1-2 the table offset, then the file."""
+    files = {
+        'v1': (1, bytes.fromhex('0004000902300000100 1f020'.replace(' ', ''))),
+        'v2': (2, bytes.fromhex('0004000a00023000001000 01f020'.replace(' ', ''))),
+        'v3': (3, bytes.fromhex('0006000c0010000100030100 0000020f ffff'.replace(' ', ''))),
+        'entry_zero': (2, bytes.fromhex('0000000600060001f020')),
+    }
+    for name, (version, data) in files.items():
+        put('dplc', name, bytes([version - 1, 0, 0]) + data)
+
+
 def main():
     shutil.rmtree(CORPUS, ignore_errors=True)
+    dplc_corpus()
     gif_corpus()
     bmp_corpus()
     png_corpus()

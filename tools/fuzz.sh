@@ -2,7 +2,7 @@
 # Builds every libFuzzer target with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-fuzz and runs each for the given time (default 20 s), as many at a time as there
 # are cores (FUZZ_JOBS to change that).
-#   bash tools/fuzz.sh [seconds] [target...]      targets: gif bmp png mappings asm nemesis_decode
+#   bash tools/fuzz.sh [seconds] [target...]      targets: gif bmp png mappings dplc asm nemesis_decode
 #                                                 nemesis_roundtrip kosinski_decode
 #                                                 kosinski_roundtrip palette_files console
 # Exits non-zero when the build fails or any target finds a crash, hang, leak or undefined
@@ -10,7 +10,7 @@
 # entries go to build-fuzz/corpus/<target>/, logs to build-fuzz/fuzz-logs/ (or FUZZ_LOGS).
 set -euo pipefail
 
-all=(gif bmp png mappings asm nemesis_decode nemesis_roundtrip kosinski_decode kosinski_roundtrip palette_files console)
+all=(gif bmp png mappings dplc asm nemesis_decode nemesis_roundtrip kosinski_decode kosinski_roundtrip palette_files console)
 build=build-fuzz
 
 run_one() {

@@ -221,6 +221,12 @@ void dplcEntryCommand(MappingsDocument& document, CommandArgs& args, Console& co
                              " cues; the number must be 0 to " + std::to_string(tiles == 0 ? count - 1 : count) + ".\n\n");
         return;
     }
+    const int64_t most = dplcRecordFormat(document.dplc().version).maxUnits;
+    if (tiles != 0 && number == count && count >= most) {
+        console.printFailure("error:\nframe " + std::to_string(frameIndex) + " already has " + std::to_string(count) +
+                             " cues, as many as the file can hold.\n\n");
+        return;
+    }
     if (tiles < 0 || tiles > DPLC_MAX_TILES) {
         console.printFailure("error:\na cue loads 1 to 16 tiles (0 removes it).\n\n");
         return;

@@ -8,7 +8,7 @@ RecordFormat dplcRecordFormat(MappingFormat version) {
     format.unitSize = 2;
     format.signedEntries = version != MappingFormat::S2;
     format.countLessOne = version == MappingFormat::S3;
-    format.maxUnits = DPLC_MAX_ENTRIES;
+    format.maxUnits = version == MappingFormat::S1 ? 255 : DPLC_MAX_ENTRIES;  // a count byte holds 255
     format.unitName = "entries";
     return format;
 }
@@ -71,8 +71,9 @@ std::vector<uint8_t> encodeDplcRecord(const DplcFrame& frame, MappingFormat vers
 std::optional<std::vector<uint8_t>> serializeDplc(std::span<const DplcFrame> frames, MappingFormat version,
                                                   const MappingsSource* source, std::span<const int32_t> sourceRecords) {
     std::vector<std::vector<uint8_t>> encoded;
+    const int64_t most = dplcRecordFormat(version).maxUnits;
     for (const DplcFrame& frame : frames) {
-        if (frame.size() > static_cast<size_t>(DPLC_MAX_ENTRIES)) return std::nullopt;
+        if (static_cast<int64_t>(frame.size()) > most) return std::nullopt;
         encoded.push_back(encodeDplcRecord(frame, version));
     }
     return serializeTable(encoded, dplcRecordFormat(version), version, source, sourceRecords);

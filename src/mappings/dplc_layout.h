@@ -24,7 +24,7 @@ inline constexpr int DPLC_MAX_TILES = 16;
 inline constexpr int DPLC_MAX_OFFSET = 0xFFF;
 // The largest art a DPLC can read: the last offset plus a full run.
 inline constexpr int DPLC_MAX_ART_TILES = DPLC_MAX_OFFSET + DPLC_MAX_TILES;
-// Entries read in one frame.
+// Entries read in one frame (255 in version 1, whose count is a byte).
 inline constexpr int DPLC_MAX_ENTRIES = 256;
 
 RecordFormat dplcRecordFormat(MappingFormat version);
@@ -45,6 +45,7 @@ Result<ParsedDplc> parseDplc(std::span<const uint8_t> bytes, int64_t tableOffset
 Result<DplcFrame> parseDplcRecord(std::span<const uint8_t> record, MappingFormat version);
 std::vector<uint8_t> encodeDplcRecord(const DplcFrame& frame, MappingFormat version);
 // A stand-alone file; unchanged frames of a loaded source keep their records (see serializeTable).
+// Nothing when a frame holds more entries than the version's count can say.
 std::optional<std::vector<uint8_t>> serializeDplc(std::span<const DplcFrame> frames, MappingFormat version,
                                                   const MappingsSource* source = nullptr,
                                                   std::span<const int32_t> sourceRecords = {});

@@ -23,7 +23,8 @@ struct Placement {
 };
 
 std::optional<std::vector<uint8_t>> layOut(const std::vector<std::vector<uint8_t>>& encoded, const RecordFormat& format,
-                                           const MappingsSource* source, std::span<const int32_t> sourceRecords) {
+                                           const MappingsSource* source, std::span<const int32_t> sourceRecords,
+                                           bool aliasAllowed = true) {
     const size_t frameCount = encoded.size();
     const size_t recordCount = source ? source->records.size() : 0;
     auto sourceOf = [&](size_t i) -> int32_t {
@@ -40,7 +41,7 @@ std::optional<std::vector<uint8_t>> layOut(const std::vector<std::vector<uint8_t
         const int32_t r = sourceOf(i);
         if (r >= 0 && encoded[i] == source->records[static_cast<size_t>(r)].bytes) reuse[i] = r;
     }
-    const bool aliasKept = frameCount > 0 && reuse[0] >= 0 && isAlias(reuse[0]);
+    const bool aliasKept = aliasAllowed && frameCount > 0 && reuse[0] >= 0 && isAlias(reuse[0]);
     for (int32_t& r : reuse) {
         if (r >= 0 && isAlias(r) && !aliasKept) r = -1;
     }
@@ -121,6 +122,15 @@ std::optional<std::vector<uint8_t>> layOut(const std::vector<std::vector<uint8_t
     }
     out.insert(out.end(), body.begin(), body.end());
     if (out.size() % 2 != 0) putByte(out, 0);
+    // A frame read from the table's own first word reads as many table bytes as its count
+    // asks (a version 3 DPLC count of 0 reads one entry more): those bytes must not have
+    // changed, or the frame is written as a record of its own.
+    if (aliasKept) {
+        const auto& aliasBytes = source->records[static_cast<size_t>(reuse[0])].bytes;
+        if (out.size() < aliasBytes.size() || !std::equal(aliasBytes.begin(), aliasBytes.end(), out.begin())) {
+            return layOut(encoded, format, source, sourceRecords, false);
+        }
+    }
     return out;
 }
 

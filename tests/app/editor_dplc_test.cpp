@@ -1,0 +1,163 @@
+// Frames drawn through their DPLC lists, pixel for pixel the same as from a tile store filled
+// by hand; build_dplc leaving every picture as it was; the cue line of the status text.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/editor_test_support.h"
+#include "patterns/scratch_directory.h"
+#include "video/font.h"
+
+namespace {
+
+// Art of `count` tiles, every tile different: pixel (x, y) of tile t is (t * 7 + x + 3 * y) % 15 + 1.
+std::vector<uint8_t> makeArt(int count) {
+    std::vector<uint8_t> art;
+    for (int t = 0; t < count; ++t) {
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; x += 2) {
+                const int left = (t * 7 + x + 3 * y) % 15 + 1;
+                const int right = (t * 7 + x + 1 + 3 * y) % 15 + 1;
+                art.push_back(static_cast<uint8_t>(left << 4 | right));
+            }
+        }
+    }
+    return art;
+}
+
+// "00 0A ff" -> {0x00, 0x0A, 0xFF}; blanks are ignored.
+std::vector<uint8_t> hexBytes(std::string_view hex) {
+    std::vector<uint8_t> bytes;
+    std::string digits;
+    for (char c : hex) {
+        if (c == ' ') continue;
+        digits += c;
+        if (digits.size() == 2) {
+            bytes.push_back(static_cast<uint8_t>(std::stoul(digits, nullptr, 16)));
+            digits.clear();
+        }
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> tilesOf(const std::vector<uint8_t>& art, std::initializer_list<std::pair<int, int>> runs) {
+    std::vector<uint8_t> tiles;
+    for (const auto& [offset, count] : runs) {
+        tiles.insert(tiles.end(), art.begin() + offset * 32, art.begin() + (offset + count) * 32);
+    }
+    return tiles;
+}
+
+void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// An editor showing only the sprite (no guides), with a palette of distinct colours.
+void plainEditor(EditorDriver& d) {
+    d.start();
+    d.run("grid");
+    d.run("aim");
+    d.run("show_palette_map");
+    for (int i = 0; i < 64; ++i) d->displayFrame()->setColor(i, i * 4, 255 - i * 4, (i * 37) & 255);
+    d.hideConsole();
+}
+
+std::vector<uint8_t> picture(EditorDriver& d) {
+    d->composeEditingFrame(false);
+    return d->res.canvas.pixels;
+}
+
+TEST(EditorDplc, AFrameDrawsThroughItsCuesAsFromATileStoreFilledByHand) {
+    scratch::ScratchDirectory dir;
+    const std::vector<uint8_t> art = makeArt(64);
+    write("art.bin", art);
+    // Frame 0 loads 4 tiles from 0, 1 from 16, 16 from 32; its pieces: 2x2 at 0, 1x1 at 4, 4x4 at 5.
+    write("cues.bin", hexBytes("00 02  00 03 30 00 00 10 F0 20"));
+    write("frame.bin", hexBytes("00 02 00 03  F0 05 00 00 00 00 FF F0  E8 00 20 04 20 02 00 08  "
+                                                "F8 0F 08 05 08 02 00 00"));
+    EditorDriver cued;
+    plainEditor(cued);
+    cued.run("load_mappings_s2 frame.bin");
+    cued.run("load_dplc_s2 cues.bin");
+    EXPECT_EQ(cued.run("dplc_art art.bin"), "dplc art loaded: 64 tiles (raw).\n\n");
+
+    // The same frame over a store that holds those 21 tiles in that order from the start.
+    write("loaded.tlp", tilesOf(art, {{0, 4}, {16, 1}, {32, 16}}));
+    EditorDriver byHand;
+    plainEditor(byHand);
+    byHand.run("load_mappings_s2 frame.bin");
+    byHand.run("import_pattern loaded.tlp raw");
+    const std::vector<uint8_t> expected = picture(byHand);
+    EXPECT_EQ(picture(cued), expected);
+    EXPECT_EQ(cued->res.bank.tileCount, 21);
+    // Something really is drawn, in more than one palette line.
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](uint8_t p) { return p > 0 && p < 64; }), 400);
+}
+
+TEST(EditorDplc, BuildDplcKeepsEveryFramesPicture) {
+    scratch::ScratchDirectory dir;
+    const std::vector<uint8_t> art = makeArt(300);
+    write("art.tlp", art);
+    // A sprite sheet: frames whose pieces number the art's tiles directly, some sharing tiles,
+    // with flips, lines and a run longer than 16 tiles.
+    write("sheet.bin", hexBytes(
+                           "00 08 00 22 00 3C 00 4E  "
+                           "00 03  F0 0F 00 10 00 08 FF F0  F0 0F 00 20 00 10 00 00  10 05 28 30 28 18 FF F8  "
+                           "00 03  E8 0F 00 20 00 10 00 00  E8 0F 18 30 18 18 00 10  08 03 50 64 50 32 FF F0  "
+                           "00 02  00 0A 00 C8 00 64 FF F4  00 00 21 00 20 80 00 08  "
+                           "00 01  F8 0F 00 10 00 08 00 00"));
+    EditorDriver d;
+    plainEditor(d);
+    d.run("load_mappings_s2 sheet.bin");
+    d.run("import_pattern art.tlp raw");
+    std::vector<std::vector<uint8_t>> before;
+    for (int f = 0; f < 4; ++f) {
+        d.run("frame " + std::to_string(f));
+        before.push_back(picture(d));
+        const auto& shown = before.back();
+        EXPECT_GT(std::count_if(shown.begin(), shown.end(), [](uint8_t p) { return p > 0 && p < 64; }), 60) << f;
+    }
+    EXPECT_EQ(d.run("build_dplc"), "cues built for 4 frames: 9 cues\nload 98 tiles; the pieces now number\nthe loaded tiles.\n\n");
+    d.run("dplc_art art.tlp");
+    for (int f = 0; f < 4; ++f) {
+        d.run("frame " + std::to_string(f));
+        EXPECT_EQ(picture(d), before[static_cast<size_t>(f)]) << "frame " << f;
+    }
+    // Frame 0 uses tiles 16-51, one stretch, loaded in runs of 16, 16 and 4.
+    const auto& cues = d->mappings().frames[0].cues;
+    ASSERT_EQ(cues.size(), 3u);
+    EXPECT_EQ(cues[0], (DplcEntry{16, 16}));
+    EXPECT_EQ(cues[1], (DplcEntry{16, 32}));
+    EXPECT_EQ(cues[2], (DplcEntry{4, 48}));
+    EXPECT_EQ(d->mappings().frames[0].fragments[2].pattern, 0x2820);  // tile 48 is the 33rd loaded
+}
+
+TEST(EditorDplc, TheStatusTextListsTheFramesCuesBelowTheUsualText) {
+    scratch::ScratchDirectory dir;
+    write("cues.bin", hexBytes("00 02  00 03 30 00 00 10 F0 20"));
+    EditorDriver d;
+    plainEditor(d);
+    d.run("create_mappings_s2");
+    d.run("load_dplc_s2 cues.bin");
+    d.run("edit");
+    d.hideConsole();
+    d.setBlink(false);
+    d.frame();
+    const std::string text = "frame: 0\r\norg pal line: 0\r\nsprite: 0\r\nx: 0\r\ny: 0\r\nshape: #$0F\r\ntile begin: 0\r\n"
+                             "topmost: 0\r\nhoriz flip: 0\r\nvertc flip: 0\r\n+palette line: 0\r\ndplc: 4@000\r\n"
+                             "1@010 10@020";
+    IndexedImage expected(320, 240);
+    d->res.font->drawText(expected, d->view.statusX, d->view.statusY, text, COLOR_OUTLINE);
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            ASSERT_EQ(d.screen().pixel(x, y) == COLOR_OUTLINE, expected.pixel(x, y) == COLOR_OUTLINE) << x << "," << y;
+        }
+    }
+}
+
+}  // namespace
