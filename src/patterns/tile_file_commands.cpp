@@ -1,10 +1,13 @@
 #include "patterns/tile_file_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 
+#include "compression/kosinski.h"
 #include "compression/nemesis.h"
+#include "compression/nemesis_best.h"
 #include "patterns/tile_files.h"
 #include "imagefiles/bmp_file.h"
 #include "console/command_files.h"
@@ -96,22 +99,57 @@ void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& c
         console.printFailure("error:\nplease select patterns for export.\n\n");
         return;
     }
-    const std::string fileName = wholeArgumentText(args);
+    // The name is the whole argument text (or a quoted name), less trailing format words.
+    const auto lowerArg = [&args](int i) {
+        std::string word(args.arg(i).value_or(std::string_view{}));
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return word;
+    };
+    TileFormat format = TileFormat::Nemesis;
+    int last = args.count() - 1;  // the last word of the name
+    const bool best = last >= 2 && lowerArg(last) == "best";
+    if (best) --last;
+    if (last >= 2) {
+        const auto named = tileFormatNamed(lowerArg(last));
+        if (named && *named != TileFormat::Raw && *named != TileFormat::Auto) {
+            format = *named;
+            --last;
+        }
+    }
+    const int words = args.count() - 1 - last;
+    std::string fileName = wholeArgumentText(args);
+    if (!fileName.empty() && fileName.front() == '"') {
+        fileName = std::string(args.arg(1).value_or(std::string_view{}));
+    } else {
+        for (int i = 0; i < words; ++i) {
+            fileName.resize(fileName.rfind(args.arg(args.count() - 1 - i).value_or(std::string_view{})));
+            while (!fileName.empty() && (fileName.back() == ' ' || fileName.back() == '\t')) fileName.pop_back();
+        }
+    }
     const std::vector<uint8_t> tiles = encodeTiles(bank, bank.tileCount);
     if (!writeFileReporting(console, fileName, tiles)) return;
     console.printf("pattern saved as genesis tile format into file %s.\n", fileName.c_str());
 
-    const std::string copyName = compressedCopyName(fileName);
-    // A tile file that itself ends in ".CMP" (and holds no other '.') would be replaced
-    // by its own compressed copy; keep the tile file instead.
+    const char* extension = format == TileFormat::Kosinski ? ".kos" : format == TileFormat::KosinskiModuled ? ".kosm" : ".CMP";
+    const std::string copyName = compressedCopyName(fileName, extension);
+    // A tile file that already has the copy's extension would be replaced by its own copy;
+    // keep the tile file instead.
     if (copyName == fileName) {
-        console.printf("error:\nthe compressed copy would overwrite %s.\n\n", fileName.c_str());
+        console.printFailure("error:\nthe compressed copy would overwrite " + fileName + ".\n\n");
         return;
     }
-    const std::vector<uint8_t> compressed = nemesisCompress(tiles);
-    // The header's 15-bit count cannot announce more than 32767 tiles.
+    std::vector<uint8_t> compressed;
+    switch (format) {
+    case TileFormat::Kosinski: compressed = kosinskiCompress(tiles); break;
+    case TileFormat::KosinskiModuled: compressed = kosinskiModuledCompress(tiles); break;
+    default: compressed = best ? nemesisCompressBest(tiles) : nemesisCompress(tiles); break;
+    }
+    // A Nemesis header's 15-bit count cannot announce more than 32767 tiles; a Kosinski
+    // Moduled size word more than 65535 bytes.
     if (compressed.empty()) {
-        console.printFailure("error:\ntoo many patterns for the compressed copy.\n\n");
+        console.printFailure(format == TileFormat::KosinskiModuled
+                                 ? "error:\ntoo many patterns for the compressed copy:\nkosinski moduled holds 65535 bytes.\n\n"
+                                 : "error:\ntoo many patterns for the compressed copy.\n\n");
         return;
     }
     if (!writeFileReporting(console, copyName, compressed)) return;

@@ -32,7 +32,9 @@ inline constexpr int32_t DPLC_ART_TILES = 4111;  // a 12-bit cue offset plus a 1
 // the same formats as import_pattern.
 void dplcArtCommand(TileArt& art, CommandArgs& args, Console& console);
 
-// export_pattern [file]: writes the loaded patterns as a tile file and a compressed copy.
+// export_pattern [file] [nemesis|kosinski|kosm] [best]: writes the loaded patterns as a tile
+// file and a compressed copy: Nemesis by default (named .CMP), best for the smallest Nemesis
+// stream the format allows; Kosinski (.kos) or Kosinski Moduled (.kosm), always optimal.
 void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& console);
 
 // bmp_pattern_to_bitmap [file]: the tile sheet becomes the source image and is written as

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "app/editor_test_support.h"
+#include "compression/kosinski.h"
+#include "compression/nemesis.h"
 #include "patterns/scratch_directory.h"
 #include "video/font.h"
 
@@ -97,6 +99,52 @@ TEST(EditorDplc, AFrameDrawsThroughItsCuesAsFromATileStoreFilledByHand) {
     EXPECT_EQ(cued->res.bank.tileCount, 21);
     // Something really is drawn, in more than one palette line.
     EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](uint8_t p) { return p > 0 && p < 64; }), 400);
+}
+
+TEST(EditorDplc, ArtLoadsInEveryFormatByWordOrName) {
+    scratch::ScratchDirectory dir;
+    const std::vector<uint8_t> art = makeArt(64);
+    std::vector<uint8_t> padded(6, 0xEE);  // the art 6 bytes into a file
+    const std::vector<uint8_t> kos = kosinskiCompress(art);
+    padded.insert(padded.end(), kos.begin(), kos.end());
+    write("art.nem", nemesisCompress(art));
+    write("art.kos", kos);
+    write("art.kosm", kosinskiModuledCompress(art));
+    write("inside.bin", padded);
+    write("cues.bin", hexBytes("00 02  00 03 30 00 00 10 F0 20"));
+    write("frame.bin", hexBytes("00 02 00 03  F0 05 00 00 00 00 FF F0  E8 00 20 04 20 02 00 08  "
+                                "F8 0F 08 05 08 02 00 00"));
+    EditorDriver raw;
+    plainEditor(raw);
+    write("art.bin", art);
+    raw.run("load_mappings_s2 frame.bin");
+    raw.run("load_dplc_s2 cues.bin");
+    raw.run("dplc_art art.bin");
+    const std::vector<uint8_t> expected = picture(raw);
+
+    const struct {
+        const char* line;
+        const char* reply;
+    } cases[] = {
+        {"dplc_art art.nem", "dplc art loaded: 64 tiles (nemesis).\n\n"},
+        {"dplc_art art.kos", "dplc art loaded: 64 tiles (kosinski).\n\n"},
+        {"dplc_art art.kosm", "dplc art loaded: 64 tiles (kosinski moduled).\n\n"},
+        {"dplc_art art.nem nemesis", "dplc art loaded: 64 tiles (nemesis).\n\n"},
+        {"dplc_art inside.bin 6 kosinski", "dplc art loaded: 64 tiles (kosinski).\n\n"},
+    };
+    for (const auto& c : cases) {
+        EditorDriver d;
+        plainEditor(d);
+        d.run("load_mappings_s2 frame.bin");
+        d.run("load_dplc_s2 cues.bin");
+        EXPECT_EQ(d.run(c.line), c.reply);
+        EXPECT_EQ(picture(d), expected) << c.line;
+    }
+    // A word that does not match the data is refused and the art stays as it was.
+    EXPECT_EQ(raw.run("dplc_art art.kos nemesis").rfind("error:\nart.kos: ", 0), 0u);
+    EXPECT_EQ(picture(raw), expected);
+    EXPECT_EQ(raw.run("dplc_art art.nem kosm").rfind("error:\nart.nem: ", 0), 0u);
+    EXPECT_EQ(picture(raw), expected);
 }
 
 TEST(EditorDplc, BuildDplcKeepsEveryFramesPicture) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "compression/kosinski.h"
 #include "compression/nemesis.h"
+#include "compression/nemesis_best.h"
 #include "patterns/patterns_test_support.h"
 #include "patterns/tile_file_commands.h"
 #include "patterns/tile_files.h"
@@ -205,6 +207,63 @@ TEST_F(TileFileCommands, ExportWritesTheTileFileAndTheCompressedCopy) {
     } names[] = {{"../up.tlp", "../up.CMP"}, {"art.v2/tiles", "art.v2/tiles.CMP"}, {".tiles", ".tiles.CMP"},
                  {"dir/.hidden", "dir/.hidden.CMP"}, {"a.b.c", "a.b.CMP"}, {"x.", "x.CMP"}};
     for (const auto& n : names) EXPECT_EQ(compressedCopyName(n.name), n.copy) << n.name;
+}
+
+TEST_F(TileFileCommands, ExportFormatWordsPickTheCopyAndItsName) {
+    const std::vector<uint8_t> data = loadTiles(37);
+    const struct {
+        const char* line;
+        const char* tileFile;
+        const char* copy;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"export_pattern a.tlp nemesis", "a.tlp", "a.CMP", nemesisCompress(data)},
+        {"export_pattern b.tlp best", "b.tlp", "b.CMP", nemesisCompressBest(data)},
+        {"export_pattern c.tlp NEMESIS Best", "c.tlp", "c.CMP", nemesisCompressBest(data)},
+        {"export_pattern d.tlp kosinski", "d.tlp", "d.kos", kosinskiCompress(data)},
+        {"export_pattern e.bin kosm", "e.bin", "e.kosm", kosinskiModuledCompress(data)},
+        {"export_pattern two words kosm", "two words", "two words.kosm", kosinskiModuledCompress(data)},
+        {"export_pattern \"q best.tlp\" kosinski", "q best.tlp", "q best.kos", kosinskiCompress(data)},
+        // Only the last two words, format then best, are read; earlier ones stay in the name.
+        {"export_pattern f best kosinski", "f best", "f best.kos", kosinskiCompress(data)},
+        {"export_pattern g kosinski best", "g", "g.kos", kosinskiCompress(data)},
+        {"export_pattern h best best", "h best", "h best.CMP", nemesisCompressBest(data)},
+        {"export_pattern raw", "raw", "raw.CMP", nemesisCompress(data)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runner.run(c.line), std::string("pattern saved as genesis tile format into file ") + c.tileFile +
+                                          ".\npattern compressed into file " + c.copy + ".\n\n")
+            << c.line;
+        EXPECT_EQ(readBytes(c.tileFile), data) << c.line;
+        EXPECT_EQ(readBytes(c.copy), c.bytes) << c.line;
+    }
+    // Every copy imports back to the same tiles, by its name or by the word.
+    for (const char* line : {"import_pattern d.kos", "import_pattern e.kosm", "import_pattern b.CMP nemesis",
+                             "import_pattern d.kos 0 kosinski", "import_pattern e.kosm kosm"}) {
+        bank.image.fill(15);
+        bank.tileCount = 0;
+        EXPECT_EQ(runner.run(line), kLoaded) << line;
+        EXPECT_EQ(bank.tileCount, 37) << line;
+        expectTilesFromData(data, 37);
+    }
+    // The wrong word is refused, naming the file and the format.
+    EXPECT_EQ(runner.run("import_pattern d.kos nemesis").substr(0, 13), "error:\nd.kos:");
+    // "raw" reads the copy's bytes as tiles.
+    EXPECT_EQ(runner.run("import_pattern d.kos raw"), kNotCompressed + kLoaded);
+}
+
+TEST_F(TileFileCommands, KosinskiModuledHoldsAtMost65535Bytes) {
+    loadTiles(2048);
+    EXPECT_EQ(runner.run("export_pattern big.bin kosm"),
+              "pattern saved as genesis tile format into file big.bin.\n"
+              "error:\ntoo many patterns for the compressed copy:\nkosinski moduled holds 65535 bytes.\n\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"big.bin"});
+    const std::vector<uint8_t> fits = loadTiles(2047);
+    EXPECT_EQ(runner.run("export_pattern fits.bin kosm"),
+              "pattern saved as genesis tile format into file fits.bin.\npattern compressed into file fits.kosm.\n\n");
+    const auto decoded = kosinskiModuledDecompress(readBytes("fits.kosm"));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, fits);
 }
 
 TEST_F(TileFileCommands, ExportThenImportOfTheCompressedCopyRestoresTheTiles) {
