@@ -4,6 +4,7 @@
 
 #include "app/mapping_editor.h"
 #include "app/picture_commands.h"
+#include "app/sprite_image_commands.h"
 #include "console/console_commands.h"
 #include "editor/view_settings.h"
 #include "mappings/asm_file_commands.h"
@@ -22,12 +23,21 @@ void MappingEditor::registerCommands() {
     using Args = CommandArgs;
     using Out = Console;
 
+    auto frameArt = [this]() { return FrameArt{res.bank, dplcArt, document->dplc().loaded && dplcArt.tileCount > 0}; };
+    c.registerCommand("transparent", [this](Args& a, Out& o) { transparentCommand(transparentKey, a, o); });
+    c.registerCommand("export_sheet", [this, &m, &display, frameArt](Args& a, Out& o) {
+        exportSheetCommand(m, frameArt(), display, res.font.get(), a, o);
+    });
+    c.registerCommand("export_frame", [&m, &display, frameArt](Args& a, Out& o) { exportFrameCommand(m, frameArt(), display, a, o); });
+    c.registerCommand("import_sprite", [this, &m, &display](Args& a, Out& o) {
+        importSpriteCommand(m, res.bank, dplcArt, display, transparentKey, a, o);
+    });
     c.registerCommand("frames", [&m](Args&, Out& o) { framesCommand(m, o); });
     c.registerCommand("fragment", [&m](Args& a, Out& o) { fragmentCommand(m, a, o); });
     c.registerCommand("frame", [&m](Args& a, Out& o) { frameCommand(m, a, o); });
     c.registerCommand("build_dplc", [&m](Args& a, Out& o) { buildDplcCommand(m, a, o); });
     c.registerCommand("dplc_entry", [&m](Args& a, Out& o) { dplcEntryCommand(m, a, o); });
-    c.registerCommand("dplc_art", [this](Args& a, Out& o) { dplcArtCommand(dplcArt, a, o); });
+    c.registerCommand("dplc_art", [this, &display](Args& a, Out& o) { dplcArtCommand(dplcArt, display, transparentKey, a, o); });
     c.registerCommand("delete_dplc", [&m](Args&, Out& o) { deleteDplcCommand(m, o); });
     for (const MappingFormat f : {MappingFormat::S3, MappingFormat::S2, MappingFormat::S1}) {
         const std::string n = std::to_string(static_cast<int>(f));
@@ -52,7 +62,7 @@ void MappingEditor::registerCommands() {
         if (composeOnDemand) composeEditingFrame(false);
         screenshotCommand(res.canvas, display, a, o);
     });
-    c.registerCommand("pattern", [this, &display](Args& a, Out& o) { patternCommand(res.bank, display, a, o); });
+    c.registerCommand("pattern", [this, &display](Args& a, Out& o) { patternCommand(res.bank, display, a, o, transparentKey); });
     c.registerCommand("export_pattern", [this](Args& a, Out& o) { exportPatternCommand(res.bank, a, o); });
     c.registerCommand("save_mappings", [&m](Args& a, Out& o) { saveMappingsInFormatCommand(m, a, o); });
     c.registerCommand("save_mappings_s3", [&m](Args& a, Out& o) { saveMappingsCommand(m, MappingFormat::S3, a, o); });

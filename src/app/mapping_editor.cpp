@@ -1,4 +1,5 @@
 #include "app/mapping_editor.h"
+#include "app/sprite_image_commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +69,11 @@ void MappingEditor::loadFrameCues() {
     if (cueFill_ == wanted) return;
     cueFill_ = wanted;
     res.bank.tileCount = loadCuedTiles(res.bank, dplcArt.bytes, m.frames[static_cast<size_t>(frame)].cues);
+}
+
+void MappingEditor::newDocument() {
+    document = std::make_unique<MappingsDocument>();
+    document->setArtHook([this](const ArtChange& change, bool undo) { applyArtChange(change, undo, res.bank, dplcArt); });
 }
 
 void MappingEditor::updateCaption() {
@@ -147,8 +153,9 @@ void MappingEditor::resetSession() {
     enterEditor(false);
     DisplayFrame& display = *displayFrame();
     display.palette = startPalette_;
-    document = std::make_unique<MappingsDocument>();
+    newDocument();
     dplcArt = TileArt{};
+    transparentKey.reset();
     cueFill_.reset();
     quitWarnedAt_.reset();
     view = ViewSettings{};
@@ -213,7 +220,7 @@ void MappingEditor::composeEditingFrame(bool consoleVisible) {
 
 void MappingEditor::loadResources() {
     ::loadResources(res, *displayFrame());
-    document = std::make_unique<MappingsDocument>();
+    newDocument();
 }
 
 void MappingEditor::releaseResources() {

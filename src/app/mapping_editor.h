@@ -61,6 +61,7 @@ public:
     EditingKeys keys;
     std::unique_ptr<MappingsDocument> document;
     TileArt dplcArt;  // the art DPLCs load tiles from
+    std::optional<Rgb> transparentKey;  // the image colour imports leave out, when named
     const SpriteMappings& mappings() const { return document->mappings(); }
     std::unique_ptr<Console> console;
     EditorResources res;  // font, built-in pictures, canvas, pattern bank
@@ -76,6 +77,8 @@ private:
     void quitOrWarn();
     void undoOrRedo(HistoryRequest request);
     void updateCaption();
+    // A fresh document whose steps carry tiles into the store and the DPLC art.
+    void newDocument();
 
     Palette startPalette_{};  // the palette as the Starting frame left it
     std::optional<uint64_t> quitWarnedAt_;  // document revision when unsaved changes were pointed out

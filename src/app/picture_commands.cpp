@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/command_files.h"
-#include "imagefiles/bmp_file.h"
+#include "imagefiles/picture_file.h"
 
 void screenshotCommand(const IndexedImage& canvas, const DisplayFrame& display, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
@@ -12,7 +12,7 @@ void screenshotCommand(const IndexedImage& canvas, const DisplayFrame& display, 
         return;
     }
     const std::string fileName = wholeArgumentText(args);
-    const std::vector<uint8_t> bytes = encodeBmp(canvas, display.palette, BmpPaletteMode::AllColours);
+    const std::vector<uint8_t> bytes = encodePicture(fileName, canvas, display.palette, PictureColours{});
     if (!writeFileReporting(console, fileName, bytes)) return;
     console.printf("\nscreenshot successfully saved into %s.\n\n", fileName.c_str());
 }

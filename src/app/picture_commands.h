@@ -6,5 +6,6 @@
 #include "video/display_frame.h"
 #include "video/indexed_image.h"
 
-// screenshot [file]: writes the editor canvas as a BMP with all 256 colours.
+// screenshot [file]: writes the editor canvas with all 256 colours, as a PNG when the name
+// ends in .png and a BMP otherwise.
 void screenshotCommand(const IndexedImage& canvas, const DisplayFrame& display, CommandArgs& args, Console& console);

@@ -56,3 +56,7 @@ Result<DecodedImage> decodeImage(std::span<const uint8_t> data) {
     if (startsWith(data, "GIF")) return fromGif(data);
     return fail("not a png, bmp or gif file");
 }
+
+bool hasImageSignature(std::span<const uint8_t> data) {
+    return hasPngSignature(data) || startsWith(data, "BM") || startsWith(data, "GIF87a") || startsWith(data, "GIF89a");
+}

@@ -29,3 +29,7 @@ struct DecodedImage {
 // table (the decoder does not say how long the file's table was) and a reason that only
 // says the file was refused.
 Result<DecodedImage> decodeImage(std::span<const uint8_t> data);
+
+// True when the data starts as a PNG, BMP or GIF file does (tile data rarely does, and a
+// caller that also takes tiles tries decodeImage before it decides).
+bool hasImageSignature(std::span<const uint8_t> data);

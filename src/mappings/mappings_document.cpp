@@ -261,6 +261,42 @@ EditRefusal MappingsDocument::insertFrame() {
     return EditRefusal::None;
 }
 
+EditRefusal MappingsDocument::addFrame(StoredFrame frame, std::optional<ArtChange> art, std::string what) {
+    if (mappings_->frameCount >= MAX_FRAMES) return EditRefusal::FrameLimit;
+    if (frame.fragments.empty() || frame.fragments.size() > static_cast<size_t>(MAX_FRAGMENTS)) {
+        return EditRefusal::FragmentLimit;
+    }
+    const int32_t inserted =
+        mappings_->loaded() ? std::clamp<int32_t>(mappings_->currentFrame, 0, mappings_->frameCount - 1) + 1 : 0;
+    frame.hasCues = state_.dplc.loaded;  // frames and their lists stay in step
+    DocumentState state = state_;
+    if (!mappings_->loaded()) {
+        state.fileName.clear();
+        state.source.reset();
+    }
+    auto change = std::make_unique<FramesChange>();
+    change->first = inserted;
+    change->after.push_back(std::move(frame));
+    change->stateBefore = state_;
+    change->stateAfter = std::move(state);
+    change->selectionBefore = selection();
+    change->selectionAfter = Selection{inserted, 0};
+    change->what = std::move(what);
+    if (art) change->art = std::make_shared<const ArtChange>(std::move(*art));
+    applyFrames(inserted, 0, change->after, change->stateAfter);
+    applySelection(change->selectionAfter);
+    applyArt(*change, false);
+    Step step;
+    step.kind = StepKind::Frames;
+    step.frames = std::move(change);
+    record(std::move(step));
+    return EditRefusal::None;
+}
+
+void MappingsDocument::applyArt(const FramesChange& change, bool undo) const {
+    if (change.art && artHook_) artHook_(*change.art, undo);
+}
+
 EditRefusal MappingsDocument::deleteFrame() {
     if (!mappings_->loaded()) return EditRefusal::NotLoaded;
     if (mappings_->frameCount < 2) return EditRefusal::OnlyFrame;
@@ -490,6 +526,7 @@ size_t MappingsDocument::stepBytes(const Step& step) {
                  stateBytes(step.frames->stateAfter.dplc);
         for (const StoredFrame& frame : step.frames->before) bytes += storedBytes(frame);
         for (const StoredFrame& frame : step.frames->after) bytes += storedBytes(frame);
+        if (step.frames->art) bytes += sizeof(ArtChange) + step.frames->art->before.capacity() + step.frames->art->after.capacity();
     }
     return bytes;
 }
@@ -539,6 +576,7 @@ std::optional<std::string> MappingsDocument::undo() {
         const FramesChange& change = *step.frames;
         applyFrames(change.first, change.after.size(), change.before, change.stateBefore);
         applySelection(change.selectionBefore);
+        applyArt(change, true);
         break;
     }
     }
@@ -563,6 +601,7 @@ std::optional<std::string> MappingsDocument::redo() {
         const FramesChange& change = *step.frames;
         applyFrames(change.first, change.before.size(), change.after, change.stateAfter);
         applySelection(change.selectionAfter);
+        applyArt(change, false);
         break;
     }
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -78,8 +79,22 @@ struct LoadedDplc {
     std::shared_ptr<const MappingsSource> source;
 };
 
+// Tiles a step writes into the tile store or the DPLC art. The document keeps them with the
+// step and hands them to the art hook when the step is applied, undone or redone, so the
+// tiles come and go with the frames that use them.
+struct ArtChange {
+    bool dplcArt = false;         // the DPLC art rather than the tile store
+    int32_t firstTile = 0;        // where the written tiles start
+    int32_t countBefore = 0;      // the store's or art's tile count before and after
+    int32_t countAfter = 0;
+    std::vector<uint8_t> before;  // the tiles' bytes before the step (32 a tile)
+    std::vector<uint8_t> after;   // and after it
+};
+
 class MappingsDocument {
 public:
+    // Applies an ArtChange: undo puts `before` back, otherwise `after` goes in.
+    using ArtHook = std::function<void(const ArtChange& change, bool undo)>;
     // Undo keeps at least this many steps; older ones go once the history holds more than
     // MAX_HISTORY_STEPS steps or MAX_HISTORY_BYTES bytes.
     static constexpr size_t KEPT_HISTORY_STEPS = 1000;
@@ -123,6 +138,10 @@ public:
     bool setDisabled(int32_t frame, bool disabled);
     // Replaces frame `frame` with a stored frame (any later feature that rewrites a frame).
     EditRefusal replaceFrame(int32_t frame, StoredFrame replacement, std::string what);
+    // A new frame after the selected one (or the first frame of new mappings in the document's
+    // layout when none are loaded) together with the tiles it draws; the selection goes to it.
+    EditRefusal addFrame(StoredFrame frame, std::optional<ArtChange> art, std::string what);
+    void setArtHook(ArtHook hook) { artHook_ = std::move(hook); }
     // Replaces every frame (and the DPLC state) in one step: features that rewrite them all.
     EditRefusal replaceAllFrames(std::vector<StoredFrame> frames, DplcState dplc, std::string what);
 
@@ -173,6 +192,7 @@ private:
         Selection selectionBefore;
         Selection selectionAfter;
         std::string what;
+        std::shared_ptr<const ArtChange> art;
     };
     enum class StepKind : uint8_t { Fragment, Disabled, Frames };
     struct Step {
@@ -210,6 +230,8 @@ private:
     std::optional<size_t> savedPosition_ = 0;  // nothing when the saved state left the history
     bool mergeOpen_ = false;
     uint64_t revision_ = 0;  // the newest step may absorb the next change of its burst
+    ArtHook artHook_;
+    void applyArt(const FramesChange& change, bool undo) const;
 };
 
 // "created sonic 2 mappings" etc.: the texts of the structural steps.

@@ -1,6 +1,7 @@
 #include "patterns/pattern_command.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,12 @@ Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const DisplayF
     if (decoded->indexed) {
         picture.image = std::move(*decoded->indexed);
         picture.colors = std::move(decoded->colors);
+        picture.alpha = std::move(decoded->alpha);
+        if (colorKey) {
+            for (uint8_t& p : picture.image.pixels) {
+                if (p < picture.colors.size() && picture.colors[p] == *colorKey) p = static_cast<uint8_t>(p - p % LINE_COLORS);
+            }
+        }
         return picture;
     }
     // Truecolour: each pixel takes the nearest of the current 64 colours.
@@ -77,7 +84,62 @@ Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const DisplayF
     return picture;
 }
 
-void patternCommand(PatternBank& bank, DisplayFrame& display, CommandArgs& args, Console& console) {
+std::vector<int> takeImageColours(const PatternImage& picture, DisplayFrame& display) {
+    std::vector<int> lines;
+    if (picture.truecolour) return lines;
+    std::array<bool, GENESIS_COLORS / LINE_COLORS> used{};
+    for (const uint8_t p : picture.image.pixels) {
+        if (p < GENESIS_COLORS && p % LINE_COLORS != 0) used[static_cast<size_t>(p / LINE_COLORS)] = true;
+    }
+    for (int line = 0; line < GENESIS_COLORS / LINE_COLORS; ++line) {
+        if (!used[static_cast<size_t>(line)]) continue;
+        lines.push_back(line);
+        for (int i = line * LINE_COLORS; i < (line + 1) * LINE_COLORS && i < static_cast<int>(picture.colors.size()); ++i) {
+            const Rgb& c = picture.colors[static_cast<size_t>(i)];
+            display.setColor(i, c.red, c.green, c.blue);
+        }
+    }
+    return lines;
+}
+
+Result<std::vector<uint8_t>> imageTileData(const IndexedImage& image) {
+    if (image.width % TILE_SIZE != 0 || image.height % TILE_SIZE != 0) {
+        return fail("the image must be in a size dividable by 8 such as 8 x 8 or 16 x 32");
+    }
+    std::vector<uint8_t> data;
+    data.reserve(image.pixels.size() / 2);
+    for (int32_t top = 0; top < image.height; top += TILE_SIZE) {
+        for (int32_t left = 0; left < image.width; left += TILE_SIZE) {
+            int highest = 0;
+            for (int32_t r = 0; r < TILE_SIZE; ++r) {
+                for (int32_t c = 0; c < TILE_SIZE; ++c) highest = std::max<int>(highest, image.pixel(left + c, top + r));
+            }
+            if (highest >= GENESIS_COLORS) {
+                return fail("index " + std::to_string(highest) + " at tile (" + std::to_string(left) + ", " +
+                            std::to_string(top) + ") lies outside the 64 genesis colours");
+            }
+            const int base = highest - highest % LINE_COLORS;
+            for (int32_t r = 0; r < TILE_SIZE; ++r) {
+                for (int32_t c = 0; c < TILE_SIZE; c += 2) {
+                    // Colour 0 of any line is transparent and stays colour 0.
+                    const int a = image.pixel(left + c, top + r);
+                    const int b = image.pixel(left + c + 1, top + r);
+                    const bool mixed = (a % LINE_COLORS != 0 && a < base) || (b % LINE_COLORS != 0 && b < base);
+                    if (mixed) {
+                        return fail("the tile at (" + std::to_string(left) + ", " + std::to_string(top) +
+                                    ") uses more than one palette line");
+                    }
+                    data.push_back(static_cast<uint8_t>((a % LINE_COLORS == 0 ? 0 : a - base) << 4 |
+                                                        (b % LINE_COLORS == 0 ? 0 : b - base)));
+                }
+            }
+        }
+    }
+    return data;
+}
+
+void patternCommand(PatternBank& bank, DisplayFrame& display, CommandArgs& args, Console& console,
+                    const std::optional<Rgb>& colorKey) {
     if (args.count() < 2) {
         console.printFailure("use:\npattern [filename.gif/bmp].\n\n");
         return;
@@ -86,7 +148,7 @@ void patternCommand(PatternBank& bank, DisplayFrame& display, CommandArgs& args,
     const std::optional<std::vector<uint8_t>> bytes = readFileReporting(console, fileName);
     if (!bytes) return;
     // GIF, BMP or PNG by its content; an indexed file brings its colours (entries 0-244).
-    Result<PatternImage> picture = patternImage(*bytes, display, std::nullopt);
+    Result<PatternImage> picture = patternImage(*bytes, display, colorKey);
     if (!picture) {
         printFileError(console, fileName + ": " + picture.reason());
         return;

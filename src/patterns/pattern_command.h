@@ -31,15 +31,29 @@ TileConversion convertImageToTiles(const IndexedImage& source, PatternBank& bank
 struct PatternImage {
     IndexedImage image;
     std::vector<Rgb> colors;  // empty for a truecolour file
+    std::vector<uint8_t> alpha;  // one per entry of colors: 0 transparent ... 255 opaque
     int64_t moved = 0;        // truecolour pixels that took the nearest colour
     bool truecolour = false;
 };
 
 // A PNG, BMP or GIF picture told apart by content; a reason naming the kind of file when it
-// cannot be read. colorKey: a truecolour colour that counts as transparent.
+// cannot be read. colorKey: an image colour that counts as transparent (a truecolour pixel of
+// that colour becomes index 0, an indexed one colour 0 of its palette line).
 Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const DisplayFrame& display,
                                   const std::optional<Rgb>& colorKey);
 
+// Takes the colours of an indexed picture into the palette lines its opaque pixels use (and
+// no others, so art drawn for one line leaves the other lines as loaded); returns the lines.
+std::vector<int> takeImageColours(const PatternImage& picture, DisplayFrame& display);
+
+// The picture's whole 8 x 8 tiles in row-major order as uncompressed tile data (each pixel
+// less its tile's palette line base); a reason when the size is no multiple of 8, a pixel
+// lies outside the 64 Genesis colours or a tile mixes palette lines (colour 0 of any line is
+// transparent and belongs to none).
+Result<std::vector<uint8_t>> imageTileData(const IndexedImage& image);
+
 // pattern [filename]: a GIF, BMP or PNG file (by content), cut into tiles; the file name is
 // the whole argument text. A file that cannot be read or decoded changes nothing.
-void patternCommand(PatternBank& bank, DisplayFrame& display, CommandArgs& args, Console& console);
+// colorKey: an image colour that counts as transparent (see patternImage).
+void patternCommand(PatternBank& bank, DisplayFrame& display, CommandArgs& args, Console& console,
+                    const std::optional<Rgb>& colorKey = std::nullopt);

@@ -8,8 +8,11 @@
 #include "compression/kosinski.h"
 #include "compression/nemesis.h"
 #include "compression/nemesis_best.h"
+#include "imagefiles/decoded_image.h"
+#include "patterns/pattern_command.h"
 #include "patterns/tile_files.h"
 #include "imagefiles/bmp_file.h"
+#include "imagefiles/picture_file.h"
 #include "console/command_files.h"
 
 namespace {
@@ -37,7 +40,8 @@ TileSource tileSource(const CommandArgs& args, const std::string& fileName) {
 
 }  // namespace
 
-void dplcArtCommand(TileArt& art, CommandArgs& args, Console& console) {
+void dplcArtCommand(TileArt& art, DisplayFrame& display, const std::optional<Rgb>& colorKey, CommandArgs& args,
+                    Console& console) {
     if (args.count() < 2) {
         console.printFailure("use:\ndplc_art [filename] offset nemesis/kosinski/kosm/raw.\n\n");
         return;
@@ -46,6 +50,32 @@ void dplcArtCommand(TileArt& art, CommandArgs& args, Console& console) {
     const TileSource source = tileSource(args, fileName);
     const std::optional<std::vector<uint8_t>> file = readFileReporting(console, fileName);
     if (!file) return;
+    // A PNG, BMP or GIF picture (named by no format word) is cut into tiles row by row.
+    if (source.format == TileFormat::Auto && source.offset == 0 && hasImageSignature(*file)) {
+        if (Result<PatternImage> picture = patternImage(*file, display, colorKey)) {
+            Result<std::vector<uint8_t>> tiles = imageTileData(picture->image);
+            if (!tiles) {
+                printFileError(console, fileName + ": " + tiles.reason());
+                return;
+            }
+            const auto count = static_cast<int32_t>(tiles->size() / TILE_BYTES);
+            if (count > DPLC_ART_TILES) {
+                printFileError(console, fileName + ": the image holds " + std::to_string(count) +
+                                            " tiles; dplc art holds at most " + std::to_string(DPLC_ART_TILES));
+                return;
+            }
+            takeImageColours(*picture, display);
+            if (picture->moved > 0) {
+                console.printf("warning: %lld pixels had no exact colour in the\npalette and took the nearest one.\n",
+                               static_cast<long long>(picture->moved));
+            }
+            art.bytes = std::move(*tiles);
+            art.tileCount = count;
+            ++art.revision;
+            console.printf("dplc art loaded: %d tiles (image).\n\n", art.tileCount);
+            return;
+        }
+    }
     const Result<ImportedTiles> tiles = importTiles(*file, source.offset, source.format, DPLC_ART_TILES);
     if (!tiles) {
         printFileError(console, fileName + ": " + tiles.reason());
@@ -174,7 +204,9 @@ void bmpPatternToBitmapCommand(PatternBank& bank, const DisplayFrame& display, C
         return;
     }
     bank.sourceImage = std::make_unique<IndexedImage>(buildTileSheet(bank, bank.tileCount));
-    const std::vector<uint8_t> bytes = encodeBmp(*bank.sourceImage, display.palette, BmpPaletteMode::GenesisColours);
+    // The sheet's pixels are 0-15 and the background 64: a PNG carries those 65 colours.
+    const std::vector<uint8_t> bytes = encodePicture(fileName, *bank.sourceImage, display.palette,
+                                                     PictureColours{BmpPaletteMode::GenesisColours, SHEET_BACKGROUND + 1});
     if (!writeFileReporting(console, fileName, bytes)) return;
     console.printf("\npatterns successfully saved into %s.\n\n", fileName.c_str());
 }

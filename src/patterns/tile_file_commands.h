@@ -3,6 +3,7 @@
 // bmp_pattern_to_bitmap, on the pure functions of tile_files.h.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@ struct TileArt {
 inline constexpr int32_t DPLC_ART_TILES = 4111;  // a 12-bit cue offset plus a 16-tile run
 
 // dplc_art [file] offset [nemesis|kosinski|kosm|raw]: loads the art the cues read from, in
-// the same formats as import_pattern.
-void dplcArtCommand(TileArt& art, CommandArgs& args, Console& console);
+// the same formats as import_pattern, or from a PNG, BMP or GIF picture cut into tiles row
+// by row (its colours go into the palette lines it uses; colorKey as for `pattern`).
+void dplcArtCommand(TileArt& art, DisplayFrame& display, const std::optional<Rgb>& colorKey, CommandArgs& args,
+                    Console& console);
 
 // export_pattern [file] [nemesis|kosinski|kosm] [best]: writes the loaded patterns as a tile
 // file and a compressed copy: Nemesis by default (named .CMP), best for the smallest Nemesis

@@ -7,9 +7,9 @@
 #include "compression/kosinski.h"
 #include "compression/nemesis.h"
 
-void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank) {
+void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank, int32_t first) {
     size_t at = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = first; i < first + count; ++i) {
         const TilePosition place = PatternBank::tilePosition(i);
         for (int32_t r = 0; r < TILE_SIZE; ++r) {
             for (int32_t b = 0; b < TILE_SIZE / 2; ++b, ++at) {
@@ -21,10 +21,10 @@ void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank)
     }
 }
 
-std::vector<uint8_t> encodeTiles(const PatternBank& bank, int32_t count) {
+std::vector<uint8_t> encodeTiles(const PatternBank& bank, int32_t count, int32_t first) {
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<size_t>(std::max(count, 0)) * TILE_BYTES);
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = first; i < first + count; ++i) {
         const TilePosition place = PatternBank::tilePosition(i);
         for (int32_t r = 0; r < TILE_SIZE; ++r) {
             for (int32_t b = 0; b < TILE_SIZE / 2; ++b) {

@@ -18,12 +18,12 @@
 inline constexpr int32_t SHEET_TILES_ACROSS = 16;
 inline constexpr int SHEET_BACKGROUND = 64;
 
-// Stores count tiles of uncompressed tile data into bank tiles 0 .. count - 1 (numbers wrap
+// Stores count tiles of uncompressed tile data into bank tiles first .. first + count - 1 (numbers wrap
 // at 2048). Bytes past the end of the data read as 0.
-void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank);
+void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank, int32_t first = 0);
 
-// Tiles 0 .. count - 1 of the bank as uncompressed tile data.
-std::vector<uint8_t> encodeTiles(const PatternBank& bank, int32_t count);
+// Tiles first .. first + count - 1 of the bank as uncompressed tile data.
+std::vector<uint8_t> encodeTiles(const PatternBank& bank, int32_t count, int32_t first = 0);
 
 // The 128-wide sheet of tiles 0 .. count - 1 on colour 64, 16 tiles a row (count >= 1).
 IndexedImage buildTileSheet(const PatternBank& bank, int32_t count);

@@ -75,3 +75,17 @@ void Font::drawText(IndexedImage& target, int32_t x, int32_t y, std::string_view
         }
     }
 }
+
+int32_t Font::textWidth(std::string_view text) const {
+    int64_t width = 0;
+    for (const char ch : text) {
+        const int code = static_cast<unsigned char>(ch);
+        if (code == ' ') {
+            width += spaceWidth - 2 * int64_t{trim};
+        } else if (code >= FIRST_CODE && code <= LAST_CODE) {
+            const GlyphBox& box = glyphs[static_cast<size_t>(code - FIRST_CODE)];
+            width += box.right - box.left - 2 * int64_t{trim};
+        }
+    }
+    return clampPen(width);
+}

@@ -32,4 +32,6 @@ struct Font {
     int32_t drawChar(IndexedImage& target, int32_t x, int32_t y, int code, int colour) const;
     // Draws text: "\r" returns to x, "\n" moves down lineHeight, blanks advance.
     void drawText(IndexedImage& target, int32_t x, int32_t y, std::string_view text, int colour) const;
+    // How far drawText advances the pen over one line of text.
+    int32_t textWidth(std::string_view text) const;
 };
