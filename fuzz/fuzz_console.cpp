@@ -65,6 +65,7 @@ const std::vector<StartFile>& startFiles() {
         std::vector<StartFile> list;
         list.push_back({"a.gif", fixture("gif/im_rose_interlaced.gif")});
         list.push_back({"a.bmp", fixture("bmp/im_8bit.bmp")});
+        list.push_back({"a.png", fixture("png/im_indexed_4.png")});
         list.push_back({"a.tlp", fixture("e2e/tiles.tlp")});
         list.push_back({"a.nem", nemesisCompress(list.back().bytes)});
         list.push_back({"a.smp", fixture("e2e/expected_out.smp")});
