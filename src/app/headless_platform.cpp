@@ -31,11 +31,21 @@ void HeadlessPlatform::waitFor(double seconds) {
 
 void HeadlessPlatform::sleepMs(int milliseconds) { waitFor(milliseconds / 1000.0); }
 
-int HeadlessPlatform::createSurfaces(bool windowed, bool) {
-    return windowed ? surfacesResult : fullScreenResult;
+int HeadlessPlatform::createSurfaces(bool windowedNow, int scaleNow) {
+    const int result = windowedNow ? surfacesResult : fullScreenResult;
+    if (result == 0) {
+        windowed = windowedNow;
+        scale = scaleNow;
+    }
+    return result;
 }
 
-int HeadlessPlatform::present(const DisplayFrame&, bool) {
+void HeadlessPlatform::windowSize(int& width, int& height) {
+    width = windowed ? 320 * scale : displayWidth;
+    height = windowed ? 240 * scale : displayHeight;
+}
+
+int HeadlessPlatform::present(const DisplayFrame&, int) {
     ++presents;
     presentTimes.push_back(counterNow());
     return presentResult;

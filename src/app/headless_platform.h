@@ -24,9 +24,11 @@ public:
     void sleepMs(int milliseconds) override;
 
     int createWindow(const char*, int, int) override { return windowResult; }
-    int createSurfaces(bool windowed, bool doubleSize) override;
+    int createSurfaces(bool windowed, int scale) override;
     void releaseSurfaces() override {}
-    int present(const DisplayFrame& frame, bool doubleSize) override;
+    int present(const DisplayFrame& frame, int scale) override;
+    // Windowed: 320 x 240 times the scale; full screen: displayWidth x displayHeight.
+    void windowSize(int& width, int& height) override;
     void restoreSurfaces() override { ++restores; }
     void messageBox(const char* text, const char* caption) override;
     void setCaption(const char* text) override { caption = text; }
@@ -54,6 +56,10 @@ public:
     int keyboardResult = 0;
     int surfacesResult = 0;
     int fullScreenResult = 0;  // surface result when asked for full screen
+    int displayWidth = 1920;   // the display a full-screen window covers
+    int displayHeight = 1080;
+    bool windowed = true;      // as the last successful createSurfaces made it
+    int scale = 1;
     int presentResult = 0;
     int presents = 0;
     int restores = 0;

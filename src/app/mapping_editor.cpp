@@ -1,5 +1,6 @@
 #include "app/mapping_editor.h"
 #include "app/sprite_image_commands.h"
+#include "editor/tile_strip.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -71,6 +72,27 @@ void MappingEditor::loadFrameCues() {
     res.bank.tileCount = loadCuedTiles(res.bank, dplcArt.bytes, m.frames[static_cast<size_t>(frame)].cues);
 }
 
+MouseInput MappingEditor::mouseInput() const {
+    auto button = [](const MouseButton& b) { return MouseButtonInput{b.down, b.pressed, b.released, b.pressX, b.pressY}; };
+    return MouseInput{mouse.x, mouse.y, button(mouse.left), button(mouse.right), mouse.wheel};
+}
+
+void MappingEditor::drawStrip(IndexedImage& canvas) {
+    // The selected piece's first tile, in its palette line as the frame shows it.
+    const SpriteMappings& m = mappings();
+    const MappingFrame& frame = m.frames[static_cast<size_t>(std::clamp<int32_t>(m.currentFrame, 0, MAX_FRAMES - 1))];
+    int32_t tile = -1;
+    int line = view.paletteLineOffset;
+    if (frame.inUse()) {
+        const int32_t selected = std::clamp<int32_t>(m.currentFragment, 0, frame.fragmentCount - 1);
+        const uint16_t pattern = frame.fragments[static_cast<size_t>(selected)].pattern;
+        tile = pattern & 0x7FF;
+        line += (pattern >> 13) & 3;
+        scrollTileStrip(view, tile, res.bank.tileCount);
+    }
+    drawTileStrip(canvas, res.bank, view, tile, line & 3);
+}
+
 void MappingEditor::newDocument() {
     document = std::make_unique<MappingsDocument>();
     document->setArtHook([this](const ArtChange& change, bool undo) { applyArtChange(change, undo, res.bank, dplcArt); });
@@ -110,6 +132,7 @@ int MappingEditor::update() {
     }
     updateCaption();
     endKeyboardFrame();
+    endMouseFrame();
     return 0;
 }
 
@@ -160,6 +183,8 @@ void MappingEditor::resetSession() {
     quitWarnedAt_.reset();
     view = ViewSettings{};
     keys = EditingKeys{};
+    mouseEditing = MouseEditing{};
+    mouse = MouseState{};
     res.bank.tileCount = 0;
     res.bank.sourceImage.reset();
     res.bank.image.fill(0);
@@ -185,11 +210,15 @@ void MappingEditor::editingFrame() {
     const RenderSettings settings{view.originX, view.originY, view.paletteLineOffset};
     drawMappingFrame(mappings(), res.bank, mappings().currentFrame, canvas, 0, 0, settings);
 
+    if (view.tilesOn && mappings().loaded()) drawStrip(canvas);
+
     const bool consoleHidden = !console || !console->shown();
+    if (!consoleHidden || !view.editMode) mouseEditing.cancel();
     if (consoleHidden) {
         const KeyInput input{keyState, previousKeyState};
         if (!mappings().loaded()) drawTilePreview(canvas, res.bank, view.paletteLineOffset);
         if (view.editMode) {
+            mouseEditing.apply(*document, view, mouseInput(), res.bank.tileCount);
             undoOrRedo(keys.historyKeys(input));
             const EditingDisplay shown = keys.editFragment(*document, view, input, runTime());
             drawEditingDisplay(canvas, res.font.get(), view, shown);

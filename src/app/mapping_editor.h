@@ -10,6 +10,7 @@
 #include "app/vdp2d_app.h"
 #include "console/console.h"
 #include "editor/editing_keys.h"
+#include "editor/mouse_editing.h"
 #include "editor/view_settings.h"
 #include "imagefiles/resources.h"
 #include "mappings/mappings_document.h"
@@ -59,6 +60,7 @@ public:
     EditorState state = EditorState::Title;
     ViewSettings view;
     EditingKeys keys;
+    MouseEditing mouseEditing;
     std::unique_ptr<MappingsDocument> document;
     TileArt dplcArt;  // the art DPLCs load tiles from
     std::optional<Rgb> transparentKey;  // the image colour imports leave out, when named
@@ -79,6 +81,8 @@ private:
     void updateCaption();
     // A fresh document whose steps carry tiles into the store and the DPLC art.
     void newDocument();
+    MouseInput mouseInput() const;
+    void drawStrip(IndexedImage& canvas);
 
     Palette startPalette_{};  // the palette as the Starting frame left it
     std::optional<uint64_t> quitWarnedAt_;  // document revision when unsaved changes were pointed out

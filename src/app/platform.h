@@ -18,13 +18,23 @@ enum class MessageKind {
     Close,             // the window manager asks to close the window
     SysColorChange,
     Quit,              // param: exit status
+    MouseMove,         // x, y: the pointer in window pixels
+    MouseDown,         // button: MOUSE_LEFT or MOUSE_RIGHT; x, y as for MouseMove
+    MouseUp,
+    MouseWheel,        // param: steps, positive away from the user
 };
+
+inline constexpr int MOUSE_LEFT = 1;
+inline constexpr int MOUSE_RIGHT = 3;
 
 struct Message {
     MessageKind kind = MessageKind::Paint;
     int scanCode = 0;
     int command = 0;
     int param = 0;
+    int x = 0;
+    int y = 0;
+    int button = 0;
 };
 
 inline constexpr int CMD_TOGGLE_FULLSCREEN = 40002;
@@ -43,11 +53,14 @@ public:
 
     // Window and display. Result codes: 0 success, otherwise the codes of `init`.
     virtual int createWindow(const char* caption, int clientWidth, int clientHeight) = 0;
-    // 0 on success, else a surface error code (18-24, 79-82).
-    virtual int createSurfaces(bool windowed, bool doubleSize) = 0;
+    // 0 on success, else a surface error code (18-24, 79-82). Windowed, the window shows the
+    // picture `scale` times (1-4) in each direction; full screen ignores the scale.
+    virtual int createSurfaces(bool windowed, int scale) = 0;
     virtual void releaseSurfaces() = 0;
     // Converts and shows the frame; non-zero when the copy to the screen failed.
-    virtual int present(const DisplayFrame& frame, bool doubleSize) = 0;
+    virtual int present(const DisplayFrame& frame, int scale) = 0;
+    // The size of the window's inside, in the pixels pointer positions are given in.
+    virtual void windowSize(int& width, int& height) = 0;
     virtual void restoreSurfaces() = 0;
     virtual void messageBox(const char* text, const char* caption) = 0;
     // Shows a new window caption (the file name and a mark for unsaved changes).

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "app/picture_layout.h"
+
 Vdp2dApp::Vdp2dApp(Platform& platform)
     : platform_(platform),
       timer_([&platform] { return platform.counterNow(); }, [&platform] { return platform.counterFrequency(); },
@@ -15,14 +17,55 @@ Vdp2dApp::~Vdp2dApp() = default;
 int Vdp2dApp::update() { return 0; }
 
 int Vdp2dApp::createSurfaces() {
-    const int result = platform_.createSurfaces(windowed, doubleSize);
+    const int result = platform_.createSurfaces(windowed, windowScale);
     if (result == 0) {
         ready = true;
         paused = false;
-        bufferWidth = doubleSize && windowed ? 640 : screenWidth;
-        bufferHeight = doubleSize && windowed ? 480 : screenHeight;
+        bufferWidth = windowed ? screenWidth * windowScale : screenWidth;
+        bufferHeight = windowed ? screenHeight * windowScale : screenHeight;
     }
     return result;
+}
+
+bool Vdp2dApp::setWindowScale(int scale) {
+    if (!windowed || scale < MIN_WINDOW_SCALE || scale > MAX_WINDOW_SCALE) return false;
+    if (scale == windowScale) return true;
+    windowScale = scale;
+    platform_.releaseSurfaces();
+    createSurfaces();
+    return true;
+}
+
+void Vdp2dApp::mouseMessage(const Message& message) {
+    if (message.kind == MessageKind::MouseWheel) {
+        mouse.wheel += message.param;
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    platform_.windowSize(width, height);
+    const PicturePoint at = windowToPicture(message.x, message.y, pictureRect(width, height, !windowed));
+    mouse.x = at.x;
+    mouse.y = at.y;
+    if (message.kind == MessageKind::MouseMove) return;
+    MouseButton& button = message.button == MOUSE_RIGHT ? mouse.right : mouse.left;
+    if (message.kind == MessageKind::MouseDown) {
+        button.down = true;
+        button.pressed = true;
+        button.pressX = at.x;
+        button.pressY = at.y;
+    } else {
+        button.down = false;
+        button.released = true;
+    }
+}
+
+void Vdp2dApp::endMouseFrame() {
+    for (MouseButton* button : {&mouse.left, &mouse.right}) {
+        button->pressed = false;
+        button->released = false;
+    }
+    mouse.wheel = 0;
 }
 
 int Vdp2dApp::init() {
@@ -60,10 +103,17 @@ int Vdp2dApp::handleMessage(const Message& message) {
                 fullScreenFailed = true;
             }
         } else if (message.command == CMD_TOGGLE_DOUBLE && windowed) {
-            doubleSize = !doubleSize;
+            // Any larger scale also goes back to 1x, as from 2x.
+            windowScale = windowScale == 1 ? 2 : 1;
             platform_.releaseSurfaces();
             createSurfaces();
         }
+        return 0;
+    case MessageKind::MouseMove:
+    case MessageKind::MouseDown:
+    case MessageKind::MouseUp:
+    case MessageKind::MouseWheel:
+        mouseMessage(message);
         return 0;
     case MessageKind::Minimized:
         paused = true;
@@ -140,8 +190,8 @@ void Vdp2dApp::runFrame() {
 
 int Vdp2dApp::present() {
     if (!ready || !displayFrame_) return 0;
-    const bool doubled = doubleSize;
-    if (!windowed) doubleSize = false;  // doubling is a windowed feature
+    const int scale = windowScale;
+    if (!windowed) windowScale = 1;  // a larger window is a windowed feature: full screen leaves it
     // Wait before the copy, so that two presents are always at least 1/60 s apart; a late
     // frame is shown at once and not made up for later.
     for (;;) {
@@ -150,7 +200,7 @@ int Vdp2dApp::present() {
         platform_.waitFor((1.0 - (now_ - lastPresent_)) / 60.0);
     }
     lastPresent_ = now_;
-    if (platform_.present(*displayFrame_, doubled && windowed) != 0) platform_.restoreSurfaces();
+    if (platform_.present(*displayFrame_, windowed ? scale : 1) != 0) platform_.restoreSurfaces();
     return 0;
 }
 

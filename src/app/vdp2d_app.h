@@ -42,6 +42,11 @@ public:
     KeyPhase keyPhase(int code) const { return ::keyPhase(keyState, previousKeyState, code); }
     // The typing path: one key message with its character code.
     void onKeyMessage(int code, bool down);
+    // Mouse: button changes and wheel steps since the last frame, the pointer in picture pixels.
+    void endMouseFrame();
+    // Sets the windowed scale (1-4) and remakes the window at that size; false in full screen
+    // or when the scale is out of range.
+    bool setWindowScale(int scale);
 
     DisplayFrame* displayFrame() { return displayFrame_.get(); }
     Platform& platform() { return platform_; }
@@ -49,7 +54,7 @@ public:
     double runTime() { return timer_(TimerRunTime); }
 
     bool windowed = true;
-    bool doubleSize = false;
+    int windowScale = 1;  // the window shows the picture 1-4 times (shift+enter: 1 and 2)
     bool ready = false;
     bool paused = true;
     bool minimized = false;
@@ -66,6 +71,24 @@ public:
     bool shiftDown = false;
     std::function<void(int)> characterCallback;
 
+    // What the mouse did, in picture pixels (the window's scale and the full-screen border
+    // taken off). Pressed and released count every change since the last frame.
+    struct MouseButton {
+        bool down = false;
+        bool pressed = false;
+        bool released = false;
+        int32_t pressX = 0;  // where the last press happened
+        int32_t pressY = 0;
+    };
+    struct MouseState {
+        int32_t x = 0;
+        int32_t y = 0;
+        MouseButton left;
+        MouseButton right;
+        int wheel = 0;  // steps, positive away from the user
+    };
+    MouseState mouse;
+
 protected:
     Platform& platform_;
     FrameTimer timer_;
@@ -78,4 +101,5 @@ protected:
 
 private:
     int createSurfaces();
+    void mouseMessage(const Message& message);
 };

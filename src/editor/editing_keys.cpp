@@ -157,7 +157,13 @@ EditingDisplay EditingKeys::editFragment(MappingsDocument& document, const ViewS
     display.fragment = mappings.currentFragment;
     display.imageLink = fragment.imageLink;
     display.status = status_;
-    if (frame.hasCues) display.extraStatusLines = cueStatusLines(frame.cues, (SCREEN_WIDTH - view.statusX) / 8);
+    display.extraStatusLines.push_back(positionStatusLine(frameIndex, mappings.frameCount, mappings.currentFragment,
+                                                          frame.fragmentCount));
+    if (frame.hasCues) {
+        for (std::string& line : cueStatusLines(frame.cues, (SCREEN_WIDTH - view.statusX) / 8)) {
+            display.extraStatusLines.push_back(std::move(line));
+        }
+    }
     return display;
 }
 

@@ -51,6 +51,11 @@ void drawStatusDisplay(IndexedImage& canvas, const Font& font, const ViewSetting
     font.drawText(canvas, view.statusX, view.statusY, text, COLOR_OUTLINE);
 }
 
+std::string positionStatusLine(int32_t frame, int32_t frameCount, int32_t fragment, int32_t fragmentCount) {
+    return "frame " + std::to_string(frame) + " of " + std::to_string(frameCount) + ", " + std::to_string(fragment) +
+           " of " + std::to_string(fragmentCount);
+}
+
 std::vector<std::string> cueStatusLines(std::span<const DplcEntry> cues, int32_t columns) {
     // "dplc: 4@000 8@004 3@00c", wrapped between cues to the columns there are.
     std::vector<std::string> lines{"dplc:"};

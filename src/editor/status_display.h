@@ -21,5 +21,7 @@ std::string formatStatusText(int32_t frame, int32_t paletteLineOffset, int32_t f
 void drawStatusDisplay(IndexedImage& canvas, const Font& font, const ViewSettings& view, int32_t frame,
                        int32_t fragment, uint8_t imageLink, const StatusValues& status,
                        std::span<const std::string> extraLines = {});
+// "frame 5 of 28, 2 of 6": where the selection stands among the frames and the frame's pieces.
+std::string positionStatusLine(int32_t frame, int32_t frameCount, int32_t fragment, int32_t fragmentCount);
 // The frame's cues as "dplc: 4@000 8@004" (tiles and art offset in hex), wrapped to `columns`.
 std::vector<std::string> cueStatusLines(std::span<const DplcEntry> cues, int32_t columns);

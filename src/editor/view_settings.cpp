@@ -31,6 +31,10 @@ void gridCommand(ViewSettings& view, Console& console) {
     toggle(view.gridOn, console, "grid on!\n\n", "grid off!\n\n");
 }
 
+void tilesCommand(ViewSettings& view, Console& console) {
+    toggle(view.tilesOn, console, "tile strip on!\n\n", "tile strip off!\n\n");
+}
+
 void originCommand(ViewSettings& view, CommandArgs& args, Console& console) {
     if (args.count() == 3) {
         view.originX = readDecimal(args.arg(1));

@@ -20,6 +20,8 @@ struct ViewSettings {
     int32_t paletteMapX = 256;
     int32_t paletteMapY = 224;
     int32_t paletteLineOffset = 0;  // 0-3, added to every fragment's palette line (keys A and Z)
+    bool tilesOn = false;           // the tile strip beside the frame
+    int32_t tileStripTop = 0;       // its first row shown
 };
 
 // The view commands; each prints its message and changes only the view.
@@ -28,6 +30,7 @@ void editCommand(ViewSettings& view, Console& console);
 void showPaletteMapCommand(ViewSettings& view, Console& console);
 void aimCommand(ViewSettings& view, Console& console);
 void gridCommand(ViewSettings& view, Console& console);
+void tilesCommand(ViewSettings& view, Console& console);
 void originCommand(ViewSettings& view, CommandArgs& args, Console& console);
 void statusCommand(ViewSettings& view, CommandArgs& args, Console& console);
 // Sets palette entry 252, the canvas background.

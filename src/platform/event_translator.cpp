@@ -76,6 +76,26 @@ bool EventTranslator::translate(const SDL_Event& event, Message& message) {
         default:
             return false;
         }
+    case SDL_MOUSEMOTION:
+        message = Message{MessageKind::MouseMove, 0, 0, 0, event.motion.x, event.motion.y, 0};
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        // Only the left and right buttons edit; the others are left to the window system.
+        const int button = event.button.button == SDL_BUTTON_LEFT    ? MOUSE_LEFT
+                           : event.button.button == SDL_BUTTON_RIGHT ? MOUSE_RIGHT
+                                                                     : 0;
+        if (button == 0) return false;
+        const MessageKind kind = event.type == SDL_MOUSEBUTTONDOWN ? MessageKind::MouseDown : MessageKind::MouseUp;
+        message = Message{kind, 0, 0, 0, event.button.x, event.button.y, button};
+        return true;
+    }
+    case SDL_MOUSEWHEEL: {
+        const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (steps == 0) return false;
+        message = Message{MessageKind::MouseWheel, 0, 0, steps};
+        return true;
+    }
     case SDL_QUIT:
         message = Message{MessageKind::Close, 0, 0, 0};
         return true;

@@ -84,11 +84,10 @@ int detectPixelLayout(int bitsPerPixel, uint32_t redMask, uint32_t greenMask, ui
 namespace {
 
 template <typename Pixel>
-void convertRows(const DisplayFrame& frame, const std::array<uint32_t, 256>& lookup, bool doubleSize,
-                 uint8_t* pixels, int pitch) {
+void convertRows(const DisplayFrame& frame, const std::array<uint32_t, 256>& lookup, int scale, uint8_t* pixels,
+                 int pitch) {
     const int32_t imageWidth = frame.image.width < SCREEN_WIDTH ? frame.image.width : SCREEN_WIDTH;
     const int32_t imageHeight = frame.image.height < SCREEN_HEIGHT ? frame.image.height : SCREEN_HEIGHT;
-    const int scale = doubleSize ? 2 : 1;
     const size_t rowBytes = sizeof(Pixel) * static_cast<size_t>(SCREEN_WIDTH * scale);
     for (int32_t y = 0; y < SCREEN_HEIGHT; ++y) {
         uint8_t* out = pixels + static_cast<ptrdiff_t>(y) * scale * pitch;
@@ -96,23 +95,25 @@ void convertRows(const DisplayFrame& frame, const std::array<uint32_t, 256>& loo
         for (int32_t x = 0; x < SCREEN_WIDTH; ++x) {
             const uint8_t index = in != nullptr && x < imageWidth ? in[x] : 0;
             const Pixel value = static_cast<Pixel>(lookup[index]);
-            std::memcpy(out + sizeof(Pixel) * static_cast<size_t>(x * scale), &value, sizeof(Pixel));
-            if (doubleSize) std::memcpy(out + sizeof(Pixel) * static_cast<size_t>(x * 2 + 1), &value, sizeof(Pixel));
+            for (int k = 0; k < scale; ++k) {
+                std::memcpy(out + sizeof(Pixel) * static_cast<size_t>(x * scale + k), &value, sizeof(Pixel));
+            }
         }
-        if (doubleSize) std::memcpy(out + pitch, out, rowBytes);
+        // The other rows of the block repeat the first.
+        for (int k = 1; k < scale; ++k) std::memcpy(out + static_cast<ptrdiff_t>(k) * pitch, out, rowBytes);
     }
 }
 
 }  // namespace
 
-void convertFrame(const DisplayFrame& frame, PixelLayout layout, bool doubleSize, uint8_t* pixels, int pitch) {
-    if (pixels == nullptr) return;
+void convertFrame(const DisplayFrame& frame, PixelLayout layout, int scale, uint8_t* pixels, int pitch) {
+    if (pixels == nullptr || scale < 1) return;
     // One conversion per palette entry, then one table look-up per pixel.
     std::array<uint32_t, 256> lookup{};
     for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = convertPixel(layout, frame.palette[i]);
     if (bytesPerPixel(layout) == 2) {
-        convertRows<uint16_t>(frame, lookup, doubleSize, pixels, pitch);
+        convertRows<uint16_t>(frame, lookup, scale, pixels, pitch);
     } else if (bytesPerPixel(layout) == 4) {
-        convertRows<uint32_t>(frame, lookup, doubleSize, pixels, pitch);
+        convertRows<uint32_t>(frame, lookup, scale, pixels, pitch);
     }
 }

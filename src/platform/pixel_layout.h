@@ -29,7 +29,7 @@ int detectPixelLayout(int bitsPerPixel, uint32_t redMask, uint32_t greenMask, ui
                       PixelLayout& layout);
 
 // Writes the 320 x 240 frame through its palette into `pixels` (rows `pitch` bytes apart).
-// With doubleSize every pixel becomes a 2 x 2 block, filling 640 x 480. Pixels are stored
+// With a scale above 1 every pixel becomes a scale x scale block. Pixels are stored
 // as native-endian 16- or 32-bit values. Parts of the frame image missing from a smaller
 // image are written as palette entry 0.
-void convertFrame(const DisplayFrame& frame, PixelLayout layout, bool doubleSize, uint8_t* pixels, int pitch);
+void convertFrame(const DisplayFrame& frame, PixelLayout layout, int scale, uint8_t* pixels, int pitch);

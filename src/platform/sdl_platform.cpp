@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "app/picture_layout.h"
 #include "platform/event_translator.h"
 #include "platform/key_mapping.h"
 
@@ -159,11 +161,11 @@ int SdlPlatform::createTexture() {
     return 0;
 }
 
-int SdlPlatform::createSurfaces(bool windowed, bool doubleSize) {
+int SdlPlatform::createSurfaces(bool windowed, int scale) {
     if (!window_) return 21;
-    const bool doubled = windowed && doubleSize;
-    const int outputWidth = doubled ? 640 : 320;
-    const int outputHeight = doubled ? 480 : 240;
+    const int factor = windowed ? std::clamp(scale, MIN_WINDOW_SCALE, MAX_WINDOW_SCALE) : 1;
+    const int outputWidth = SCREEN_WIDTH * factor;
+    const int outputHeight = SCREEN_HEIGHT * factor;
     if (windowed) {
         if (fullScreen_) {
             SDL_SetWindowBordered(window_.get(), SDL_TRUE);
@@ -191,7 +193,7 @@ int SdlPlatform::createSurfaces(bool windowed, bool doubleSize) {
         SDL_SetWindowSize(window_.get(), bounds.w, bounds.h);
         SDL_RaiseWindow(window_.get());
         fullScreen_ = true;
-        SDL_ShowCursor(SDL_DISABLE);
+        SDL_ShowCursor(SDL_ENABLE);  // the mouse edits in full screen too
     }
     if (const int result = createRenderer(); result != 0) return result;
     if (pixelLayout_ == PixelLayout::None) return 82;
@@ -206,45 +208,39 @@ void SdlPlatform::restoreSurfaces() {
     if (renderer_ && textureWidth_ > 0) createTexture();
 }
 
-namespace {
-
-// Where the picture goes in the window: exactly over it when windowed (the window has the
-// picture's size); full screen, scaled by the largest whole factor that fits and centred, so
-// every pixel stays square and sharp and nothing is cut off.
-SDL_Rect pictureRect(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight, bool fullScreen) {
-    if (!fullScreen) return SDL_Rect{0, 0, outputWidth, outputHeight};
-    const int factor = std::max(1, std::min(outputWidth / pictureWidth, outputHeight / pictureHeight));
-    const int w = pictureWidth * factor;
-    const int h = pictureHeight * factor;
-    return SDL_Rect{(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
-}
-
-}  // namespace
-
-int SdlPlatform::present(const DisplayFrame& frame, bool doubleSize) {
+int SdlPlatform::present(const DisplayFrame& frame, int scale) {
     // Without surfaces (a re-creation failed) there is nothing to show until they exist again.
     if (!renderer_ || !texture_) return 0;
-    const bool doubled = doubleSize && textureWidth_ >= 640 && textureHeight_ >= 480;
+    // The texture holds the picture at most at the scale it was made for.
+    const int factor = std::clamp(std::min({scale, textureWidth_ / SCREEN_WIDTH, textureHeight_ / SCREEN_HEIGHT}),
+                                  MIN_WINDOW_SCALE, MAX_WINDOW_SCALE);
     void* pixels = nullptr;
     int pitch = 0;
     // A failed lock skips the conversion; the texture keeps the previous picture.
     if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
-        convertFrame(frame, pixelLayout_, doubled, static_cast<uint8_t*>(pixels), pitch);
+        convertFrame(frame, pixelLayout_, factor, static_cast<uint8_t*>(pixels), pitch);
         SDL_UnlockTexture(texture_.get());
     }
-    const SDL_Rect source{0, 0, doubled ? 640 : 320, doubled ? 480 : 240};
+    const SDL_Rect source{0, 0, SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor};
     int outputWidth = 0;
     int outputHeight = 0;
     if (SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight) != 0) {
         outputWidth = source.w;
         outputHeight = source.h;
     }
-    const SDL_Rect target = pictureRect(outputWidth, outputHeight, source.w, source.h, fullScreen_);
+    const PictureRect shown = pictureRect(outputWidth, outputHeight, fullScreen_);
+    const SDL_Rect target{shown.x, shown.y, shown.width, shown.height};
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     if (SDL_RenderCopy(renderer_.get(), texture_.get(), &source, &target) != 0) return 1;
     SDL_RenderPresent(renderer_.get());
     return 0;
+}
+
+void SdlPlatform::windowSize(int& width, int& height) {
+    width = SCREEN_WIDTH;
+    height = SCREEN_HEIGHT;
+    if (window_) SDL_GetWindowSize(window_.get(), &width, &height);
 }
 
 void SdlPlatform::messageBox(const char* text, const char* caption) {

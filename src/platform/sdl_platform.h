@@ -34,13 +34,14 @@ public:
     // Starts SDL's video and opens the window; 10 (with SDL's reason on standard error) when
     // either fails.
     int createWindow(const char* caption, int clientWidth, int clientHeight) override;
-    // Windowed: the window's client area becomes 320 x 240, or 640 x 480 with doubleSize.
+    // Windowed: the window's inside becomes 320 x 240 times the scale (1-4).
     // Full screen: a borderless window over the whole display, the picture scaled by the
     // largest whole factor that fits and centred; 18 or 19 when refused. 21 no renderer,
     // 24 no texture.
-    int createSurfaces(bool windowed, bool doubleSize) override;
+    int createSurfaces(bool windowed, int scale) override;
     void releaseSurfaces() override;
-    int present(const DisplayFrame& frame, bool doubleSize) override;
+    int present(const DisplayFrame& frame, int scale) override;
+    void windowSize(int& width, int& height) override;
     void restoreSurfaces() override;
     // An error box; when none can be shown (no display) the text goes to standard error.
     void messageBox(const char* text, const char* caption) override;

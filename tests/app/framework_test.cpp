@@ -197,7 +197,7 @@ TEST(WindowCommands, DoubleSizeAndFailedFullScreen) {
     Vdp2dApp app(platform);
     ASSERT_EQ(app.init(), 0);
     app.handleMessage({MessageKind::Command, 0, CMD_TOGGLE_DOUBLE, 0});
-    EXPECT_TRUE(app.doubleSize);
+    EXPECT_EQ(app.windowScale, 2);
     EXPECT_EQ(app.bufferWidth, 640);
     platform.fullScreenResult = 19;
     app.handleMessage({MessageKind::Command, 0, CMD_TOGGLE_FULLSCREEN, 0});
@@ -219,7 +219,7 @@ TEST(WindowCommands, LeavingFullScreenReturnsToSingleSize) {
     EXPECT_FALSE(app.windowed);
     app.handleMessage({MessageKind::Command, 0, CMD_TOGGLE_DOUBLE, 0});  // nothing while full screen
     app.present();
-    EXPECT_FALSE(app.doubleSize);
+    EXPECT_EQ(app.windowScale, 1);
     app.handleMessage({MessageKind::Command, 0, CMD_TOGGLE_FULLSCREEN, 0});
     EXPECT_TRUE(app.windowed);
     EXPECT_EQ(app.bufferWidth, 320);

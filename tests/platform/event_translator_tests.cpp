@@ -53,6 +53,14 @@ std::string describe(EventTranslator& translator, const SDL_Event& event) {
         return "syscolorchange";
     case MessageKind::Quit:
         return "quit";
+    case MessageKind::MouseMove:
+        return "move:" + std::to_string(message.x) + "," + std::to_string(message.y);
+    case MessageKind::MouseDown:
+        return "press:" + std::to_string(message.button) + "@" + std::to_string(message.x) + "," + std::to_string(message.y);
+    case MessageKind::MouseUp:
+        return "release:" + std::to_string(message.button) + "@" + std::to_string(message.x) + "," + std::to_string(message.y);
+    case MessageKind::MouseWheel:
+        return "wheel:" + std::to_string(message.param);
     }
     return "?";
 }
@@ -128,9 +136,50 @@ TEST(EventTranslator, WindowEventsBecomeWindowMessagesAndTrackFocus) {
     SDL_Event reset{};
     reset.type = SDL_RENDER_DEVICE_RESET;
     EXPECT_EQ(describe(translator, reset), "syscolorchange");
+    SDL_Event joystick{};
+    joystick.type = SDL_JOYAXISMOTION;
+    EXPECT_EQ(describe(translator, joystick), "-");
+}
+
+TEST(EventTranslator, MouseEventsKeepWindowPixelsAndOnlyLeftAndRightButtons) {
+    EventTranslator translator;
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
-    EXPECT_EQ(describe(translator, motion), "-");
+    motion.motion.x = 641;
+    motion.motion.y = 17;
+    EXPECT_EQ(describe(translator, motion), "move:641,17");
+    const struct {
+        Uint32 type;
+        Uint8 button;
+        const char* wanted;
+    } buttons[] = {
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, "press:1@5,6"},  {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, "release:1@5,6"},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, "press:3@5,6"}, {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, "release:3@5,6"},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, "-"},          {SDL_MOUSEBUTTONUP, SDL_BUTTON_X1, "-"},
+    };
+    for (const auto& b : buttons) {
+        SDL_Event event{};
+        event.type = b.type;
+        event.button.button = b.button;
+        event.button.x = 5;
+        event.button.y = 6;
+        EXPECT_EQ(describe(translator, event), b.wanted);
+    }
+    const struct {
+        Sint32 y;
+        Uint32 direction;
+        const char* wanted;
+    } wheels[] = {{1, SDL_MOUSEWHEEL_NORMAL, "wheel:1"},
+                  {-2, SDL_MOUSEWHEEL_NORMAL, "wheel:-2"},
+                  {1, SDL_MOUSEWHEEL_FLIPPED, "wheel:-1"},
+                  {0, SDL_MOUSEWHEEL_NORMAL, "-"}};
+    for (const auto& w : wheels) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = w.y;
+        event.wheel.direction = w.direction;
+        EXPECT_EQ(describe(translator, event), w.wanted);
+    }
 }
 
 // Translated events through the framework's message handling: typed characters reach the
@@ -161,7 +210,7 @@ TEST(EventTranslator, FrameworkTypesCharactersAndTakesShiftEnterAsCommand) {
         if (translator.translate(event, message)) app.handleMessage(message);
     }
     EXPECT_EQ(typed, (std::vector<int>{'a', 'a', 134, 'A', 254, 13}));
-    EXPECT_TRUE(app.doubleSize);
+    EXPECT_EQ(app.windowScale, 2);
     EXPECT_EQ(app.bufferWidth, 640);
     EXPECT_EQ(app.bufferHeight, 480);
 }

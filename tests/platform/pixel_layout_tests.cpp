@@ -100,7 +100,7 @@ TEST(PixelLayout, ConvertFrameMatchesPerPixelConversionAndKeepsRowPadding) {
         const int bytes = bytesPerPixel(layout);
         const int pitch = SCREEN_WIDTH * bytes + 12;  // padded rows, as a locked texture may have
         std::vector<uint8_t> buffer(static_cast<size_t>(pitch) * SCREEN_HEIGHT, 0xAB);
-        convertFrame(frame, layout, false, buffer.data(), pitch);
+        convertFrame(frame, layout, 1, buffer.data(), pitch);
         int mismatches = 0;
         for (int y = 0; y < SCREEN_HEIGHT && mismatches < 5; ++y) {
             for (int x = 0; x < SCREEN_WIDTH && mismatches < 5; ++x) {
@@ -127,7 +127,7 @@ TEST(PixelLayout, DoubledFrameDrawsEachPixelAsATwoByTwoBlock) {
     frame.image.setPixel(0, 1, 3);
     const int pitch = 640 * 4;
     std::vector<uint8_t> buffer(static_cast<size_t>(pitch) * 480, 0);
-    convertFrame(frame, PixelLayout::Xrgb8888, true, buffer.data(), pitch);
+    convertFrame(frame, PixelLayout::Xrgb8888, 2, buffer.data(), pitch);
     // Red channel of the top-left 5 x 3 output pixels, in tens.
     const char* expected[] = {"11220", "11220", "33000"};
     for (int y = 0; y < 3; ++y) {
@@ -137,30 +137,31 @@ TEST(PixelLayout, DoubledFrameDrawsEachPixelAsATwoByTwoBlock) {
     }
 }
 
-TEST(PixelLayout, DoubledFrameMatchesTheDoublingRuleEverywhere) {
+TEST(PixelLayout, ScaledFrameDrawsEveryPixelAsABlockAtEveryScale) {
     const DisplayFrame frame = patternFrame();
-    for (PixelLayout layout : AllLayouts) {
-        const int bytes = bytesPerPixel(layout);
-        const int pitch = 640 * bytes + 8;
-        std::vector<uint8_t> buffer(static_cast<size_t>(pitch) * 480, 0xCD);
-        convertFrame(frame, layout, true, buffer.data(), pitch);
-        int mismatches = 0;
-        for (int y = 0; y < SCREEN_HEIGHT && mismatches < 5; ++y) {
-            for (int x = 0; x < SCREEN_WIDTH && mismatches < 5; ++x) {
-                const uint32_t expected = convertPixel(layout, frame.palette[frame.image.pixel(x, y)]);
-                const int corners[4][2] = {{2 * x, 2 * y}, {2 * x + 1, 2 * y}, {2 * x, 2 * y + 1}, {2 * x + 1, 2 * y + 1}};
-                for (const auto& at : corners) {
-                    if (readPixel(buffer, pitch, bytes, at[0], at[1]) != expected) {
-                        ADD_FAILURE() << "layout " << static_cast<int>(layout) << " frame pixel " << x << "," << y
-                                      << " wrong at " << at[0] << "," << at[1];
+    for (int scale = 2; scale <= 4; ++scale) {
+        for (PixelLayout layout : AllLayouts) {
+            const int bytes = bytesPerPixel(layout);
+            const int width = SCREEN_WIDTH * scale;
+            const int height = SCREEN_HEIGHT * scale;
+            const int pitch = width * bytes + 8;
+            std::vector<uint8_t> buffer(static_cast<size_t>(pitch) * height, 0xCD);
+            convertFrame(frame, layout, scale, buffer.data(), pitch);
+            int mismatches = 0;
+            for (int y = 0; y < height && mismatches < 5; ++y) {
+                for (int x = 0; x < width && mismatches < 5; ++x) {
+                    const uint32_t expected = convertPixel(layout, frame.palette[frame.image.pixel(x / scale, y / scale)]);
+                    if (readPixel(buffer, pitch, bytes, x, y) != expected) {
+                        ADD_FAILURE() << "scale " << scale << " layout " << static_cast<int>(layout) << " wrong at " << x
+                                      << "," << y;
                         ++mismatches;
                     }
                 }
             }
-        }
-        for (int y = 0; y < 480; ++y) {
-            for (int i = 640 * bytes; i < pitch; ++i) {
-                ASSERT_EQ(buffer[static_cast<size_t>(y) * pitch + i], 0xCD) << "padding written in row " << y;
+            for (int y = 0; y < height; ++y) {
+                for (int i = width * bytes; i < pitch; ++i) {
+                    ASSERT_EQ(buffer[static_cast<size_t>(y) * pitch + i], 0xCD) << "padding written in row " << y;
+                }
             }
         }
     }
@@ -173,14 +174,14 @@ TEST(PixelLayout, MissingImageRowsAndColumnsShowPaletteEntryZero) {
     frame.image.create(4, 2);
     frame.image.fill(9);
     std::vector<uint8_t> buffer(static_cast<size_t>(320 * 4) * 240, 0);
-    convertFrame(frame, PixelLayout::Xrgb8888, false, buffer.data(), 320 * 4);
+    convertFrame(frame, PixelLayout::Xrgb8888, 1, buffer.data(), 320 * 4);
     EXPECT_EQ(readPixel(buffer, 320 * 4, 4, 3, 1), 0xFFC86432u);
     EXPECT_EQ(readPixel(buffer, 320 * 4, 4, 4, 1), 0xFF010203u);
     EXPECT_EQ(readPixel(buffer, 320 * 4, 4, 0, 2), 0xFF010203u);
     EXPECT_EQ(readPixel(buffer, 320 * 4, 4, 319, 239), 0xFF010203u);
 
     frame.image.destroy();
-    convertFrame(frame, PixelLayout::Xrgb8888, false, buffer.data(), 320 * 4);
+    convertFrame(frame, PixelLayout::Xrgb8888, 1, buffer.data(), 320 * 4);
     EXPECT_EQ(readPixel(buffer, 320 * 4, 4, 0, 0), 0xFF010203u);
 }
 

@@ -75,7 +75,7 @@ TEST_F(SdlPlatformTest, OpensTheWindowPresentsExactlyAndTogglesDoubleSize) {
     ASSERT_EQ(platform.createWindow("Spritefold 3 Cobalt Edition", 320, 240), 0);
     EXPECT_STREQ(SDL_GetWindowTitle(platform.window()), "Spritefold 3 Cobalt Edition");
     ASSERT_EQ(platform.createKeyboard(), 0);
-    ASSERT_EQ(platform.createSurfaces(true, false), 0);
+    ASSERT_EQ(platform.createSurfaces(true, 1), 0);
     EXPECT_NE(platform.pixelLayout(), PixelLayout::None);
     int width = 0, height = 0;
     windowSize(platform, width, height);
@@ -83,26 +83,26 @@ TEST_F(SdlPlatformTest, OpensTheWindowPresentsExactlyAndTogglesDoubleSize) {
     EXPECT_EQ(height, 240);
 
     const DisplayFrame frame = testFrame();
-    ASSERT_EQ(platform.present(frame, false), 0);
+    ASSERT_EQ(platform.present(frame, 1), 0);
     expectShows(readBack(platform, 320, 240), frame, 1);
 
     platform.releaseSurfaces();
-    ASSERT_EQ(platform.createSurfaces(true, true), 0);
+    ASSERT_EQ(platform.createSurfaces(true, 2), 0);
     windowSize(platform, width, height);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
-    ASSERT_EQ(platform.present(frame, true), 0);
+    ASSERT_EQ(platform.present(frame, 2), 0);
     expectShows(readBack(platform, 640, 480), frame, 2);
 
     platform.releaseSurfaces();
-    ASSERT_EQ(platform.createSurfaces(true, false), 0);
+    ASSERT_EQ(platform.createSurfaces(true, 1), 0);
     windowSize(platform, width, height);
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 240);
 
     // Presenting without surfaces shows nothing and is no failure.
     platform.releaseSurfaces();
-    EXPECT_EQ(platform.present(frame, false), 0);
+    EXPECT_EQ(platform.present(frame, 1), 0);
 }
 
 TEST_F(SdlPlatformTest, FrameworkRunsOnThePlatformAndTogglesSizes) {
@@ -114,7 +114,7 @@ TEST_F(SdlPlatformTest, FrameworkRunsOnThePlatformAndTogglesSizes) {
     app.runFrame();
 
     app.handleMessage(Message{MessageKind::Command, 0, CMD_TOGGLE_DOUBLE, 0});
-    EXPECT_TRUE(app.doubleSize);
+    EXPECT_EQ(app.windowScale, 2);
     int width = 0, height = 0;
     windowSize(platform, width, height);
     EXPECT_EQ(width, 640);
@@ -129,7 +129,7 @@ TEST_F(SdlPlatformTest, FrameworkRunsOnThePlatformAndTogglesSizes) {
         EXPECT_TRUE(platform.fullScreen());
         app.handleMessage(Message{MessageKind::Command, 0, CMD_TOGGLE_FULLSCREEN, 0});
         EXPECT_FALSE(platform.fullScreen());
-        EXPECT_FALSE(app.doubleSize);  // full screen drops double size
+        EXPECT_EQ(app.windowScale, 1);  // full screen drops double size
     }
     EXPECT_TRUE(app.windowed);
     app.runFrame();
@@ -232,7 +232,7 @@ TEST_F(SdlPlatformTest, StartUpFailureGivesInitCodeAndTheReasonOnStandardError) 
     EXPECT_GT(error.size(), std::string("spritefold: cannot start the display: \n").size());
     // Nothing was opened, so every other operation is a harmless no-op.
     EXPECT_EQ(platform.createKeyboard(), 1);
-    EXPECT_NE(platform.createSurfaces(true, false), 0);
+    EXPECT_NE(platform.createSurfaces(true, 1), 0);
     Message message;
     EXPECT_FALSE(platform.pollMessage(message));
     platform.waitMessage(message);

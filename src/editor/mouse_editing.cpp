@@ -1,0 +1,94 @@
+#include "editor/mouse_editing.h"
+
+#include <algorithm>
+
+#include "editor/tile_strip.h"
+#include "editor/view_settings.h"
+#include "mappings/mappings_document.h"
+#include "render/sprite_renderer.h"
+
+namespace {
+
+// Burst numbers of mouse edits have the top bit set, so they never join a key burst.
+constexpr uint32_t MOUSE_BURST = 0x80000000u;
+
+// The fragment of the frame under (x, y): the lowest number, as fragment 0 is drawn in front.
+std::optional<int32_t> fragmentAt(const SpriteMappings& mappings, int32_t frame, const ViewSettings& view, int32_t x,
+                                  int32_t y) {
+    const MappingFrame& f = mappings.frames[static_cast<size_t>(frame)];
+    const RenderSettings where{view.originX, view.originY, view.paletteLineOffset};
+    for (int32_t k = 0; k < std::min<int32_t>(f.fragmentCount, MAX_FRAGMENTS); ++k) {
+        const MappingFragment& piece = f.fragments[static_cast<size_t>(k)];
+        const FragmentBox box = fragmentBox(piece.x, piece.y, piece.shape, where);
+        if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) return k;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void MouseEditing::cancel() {
+    pieceDrag_.reset();
+    originDrag_.reset();
+}
+
+void MouseEditing::apply(MappingsDocument& document, ViewSettings& view, const MouseInput& mouse, int32_t tileCount) {
+    // The origin follows a right drag, whatever is loaded.
+    if (mouse.right.pressed) originDrag_ = OriginDrag{mouse.right.pressX, mouse.right.pressY, view.originX, view.originY};
+    if (originDrag_) {
+        view.originX = originDrag_->originX + mouse.x - originDrag_->startX;
+        view.originY = originDrag_->originY + mouse.y - originDrag_->startY;
+        if (!mouse.right.down) originDrag_.reset();
+    }
+
+    const SpriteMappings& mappings = document.mappings();
+    if (!mappings.loaded()) {
+        pieceDrag_.reset();
+        return;
+    }
+    // The wheel steps frames as S and X do, one frame a step.
+    for (int step = 0; step < std::abs(mouse.wheel); ++step) {
+        const int32_t frame = mappings.currentFrame + (mouse.wheel > 0 ? -1 : 1);
+        if (frame < 0 || frame >= mappings.frameCount) break;
+        document.select(frame, 0);
+        pieceDrag_.reset();
+    }
+
+    const int32_t frame = mappings.currentFrame;
+    if (frame < 0 || frame >= mappings.frameCount) return;
+    const MappingFrame& f = mappings.frames[static_cast<size_t>(frame)];
+    if (!f.inUse() || f.disabled) {
+        pieceDrag_.reset();
+        return;
+    }
+
+    if (mouse.left.pressed) {
+        pieceDrag_.reset();
+        const int32_t selected = std::clamp<int32_t>(mappings.currentFragment, 0, f.fragmentCount - 1);
+        const std::optional<int32_t> tile =
+            view.tilesOn ? tileStripTileAt(view, mouse.left.pressX, mouse.left.pressY, tileCount) : std::nullopt;
+        if (tile) {
+            FragmentFields fields = f.fragments[static_cast<size_t>(selected)].fields();
+            fields.pattern = static_cast<uint16_t>((fields.pattern & ~0x7FFu) | static_cast<uint32_t>(*tile));
+            document.setFragment(frame, selected, fields, MOUSE_BURST | ++bursts_);
+        } else if (const auto hit = fragmentAt(mappings, frame, view, mouse.left.pressX, mouse.left.pressY)) {
+            document.select(frame, *hit);
+            const MappingFragment& piece = f.fragments[static_cast<size_t>(*hit)];
+            pieceDrag_ = PieceDrag{frame, *hit, mouse.left.pressX, mouse.left.pressY, piece.x, piece.y, MOUSE_BURST | ++bursts_};
+        }
+    }
+    if (!pieceDrag_) return;
+    if (pieceDrag_->frame != frame || pieceDrag_->fragment >= f.fragmentCount) {
+        pieceDrag_.reset();
+        return;
+    }
+    // Whole pixels from where the drag began, wrapping as the arrow keys do.
+    FragmentFields fields = f.fragments[static_cast<size_t>(pieceDrag_->fragment)].fields();
+    int32_t x = pieceDrag_->pieceX + mouse.x - pieceDrag_->startX;
+    const int32_t y = pieceDrag_->pieceY + mouse.y - pieceDrag_->startY;
+    if (mappings.format == MappingFormat::S1) x = static_cast<int8_t>(static_cast<uint8_t>(x));
+    fields.x = static_cast<int16_t>(static_cast<uint16_t>(x));
+    fields.y = static_cast<int8_t>(static_cast<uint8_t>(y));
+    document.setFragment(pieceDrag_->frame, pieceDrag_->fragment, fields, pieceDrag_->burst);
+    if (!mouse.left.down) pieceDrag_.reset();
+}
