@@ -2,6 +2,7 @@
 // since the first 35 come first, so that Tab completion (which prefers the most recently
 // registered name) gives for every old prefix what it always gave.
 
+#include "app/command_help.h"
 #include "app/mapping_editor.h"
 #include "app/picture_commands.h"
 #include "app/sprite_image_commands.h"
@@ -24,6 +25,7 @@ void MappingEditor::registerCommands() {
     using Out = Console;
 
     auto frameArt = [this]() { return FrameArt{res.bank, dplcArt, document->dplc().loaded && dplcArt.tileCount > 0}; };
+    c.registerCommand("help", [](Args& a, Out& o) { helpCommand(a, o); });
     c.registerCommand("transparent", [this](Args& a, Out& o) { transparentCommand(transparentKey, a, o); });
     c.registerCommand("export_sheet", [this, &m, &display, frameArt](Args& a, Out& o) {
         exportSheetCommand(m, frameArt(), display, res.font.get(), a, o);
