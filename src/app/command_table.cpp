@@ -6,6 +6,7 @@
 #include "app/mapping_editor.h"
 #include "app/picture_commands.h"
 #include "app/sprite_image_commands.h"
+#include "app/window_commands.h"
 #include "console/console_commands.h"
 #include "editor/view_settings.h"
 #include "mappings/asm_file_commands.h"
@@ -26,6 +27,8 @@ void MappingEditor::registerCommands() {
 
     auto frameArt = [this]() { return FrameArt{res.bank, dplcArt, document->dplc().loaded && dplcArt.tileCount > 0}; };
     c.registerCommand("help", [](Args& a, Out& o) { helpCommand(a, o); });
+    c.registerCommand("scale", [this](Args& a, Out& o) { scaleCommand(*this, a, o); });
+    c.registerCommand("tiles", [this](Args&, Out& o) { tilesCommand(view, o); });
     c.registerCommand("transparent", [this](Args& a, Out& o) { transparentCommand(transparentKey, a, o); });
     c.registerCommand("export_sheet", [this, &m, &display, frameArt](Args& a, Out& o) {
         exportSheetCommand(m, frameArt(), display, res.font.get(), a, o);

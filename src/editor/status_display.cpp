@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -47,13 +48,22 @@ std::string formatStatusText(int32_t frame, int32_t paletteLineOffset, int32_t f
 void drawStatusDisplay(IndexedImage& canvas, const Font& font, const ViewSettings& view, int32_t frame,
                        int32_t fragment, uint8_t imageLink, const StatusValues& status,
                        std::span<const std::string> extraLines) {
-    const std::string text = formatStatusText(frame, view.paletteLineOffset, fragment, imageLink, status, extraLines);
+    const std::string text = formatStatusText(frame, view.paletteLineOffset, fragment, imageLink, status);
     font.drawText(canvas, view.statusX, view.statusY, text, COLOR_OUTLINE);
+    // The lines below it; one too wide for the room right of the status moves left to fit.
+    const auto usualLines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    for (size_t i = 0; i < extraLines.size(); ++i) {
+        const int32_t width = font.textWidth(extraLines[i]);
+        const int32_t x = std::max(std::min(view.statusX, canvas.width - width), 0);
+        const int64_t y = int64_t{view.statusY} + (usualLines + static_cast<int64_t>(i)) * font.lineHeight;
+        font.drawText(canvas, x, static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN / 2, INT32_MAX / 2)), extraLines[i],
+                      COLOR_OUTLINE);
+    }
 }
 
 std::string positionStatusLine(int32_t frame, int32_t frameCount, int32_t fragment, int32_t fragmentCount) {
-    return "frame " + std::to_string(frame) + " of " + std::to_string(frameCount) + ", " + std::to_string(fragment) +
-           " of " + std::to_string(fragmentCount);
+    return "frame " + std::to_string(frame) + " of " + std::to_string(frameCount) + ", sprite " +
+           std::to_string(fragment) + " of " + std::to_string(fragmentCount);
 }
 
 std::vector<std::string> cueStatusLines(std::span<const DplcEntry> cues, int32_t columns) {

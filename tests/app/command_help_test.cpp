@@ -15,9 +15,6 @@
 
 namespace {
 
-// Table entries for commands that are registered elsewhere and not yet in this command table.
-constexpr std::array<std::string_view, 2> kComingCommands = {"scale", "tiles"};
-
 std::vector<std::string> registeredNames(EditorDriver& d) {
     std::vector<std::string> names;
     for (const ConsoleCommand& command : d->console->commands().commands()) names.push_back(command.name);
@@ -44,9 +41,7 @@ TEST(CommandHelp, TableIsSortedAndInStepWithTheRegisteredCommands) {
     const std::vector<std::string> names = registeredNames(d);
     for (const std::string& name : names) EXPECT_NE(findCommandHelp(name), nullptr) << name << " has no help";
     for (const CommandHelp& entry : table) {
-        const bool registered = std::find(names.begin(), names.end(), entry.name) != names.end();
-        const bool coming = std::find(kComingCommands.begin(), kComingCommands.end(), entry.name) != kComingCommands.end();
-        EXPECT_TRUE(registered || coming) << entry.name << " is not a command";
+        EXPECT_NE(std::find(names.begin(), names.end(), entry.name), names.end()) << entry.name << " is not a command";
     }
 }
 

@@ -197,10 +197,15 @@ TEST(EditorDplc, TheStatusTextListsTheFramesCuesBelowTheUsualText) {
     d.setBlink(false);
     d.frame();
     const std::string text = "frame: 0\r\norg pal line: 0\r\nsprite: 0\r\nx: 0\r\ny: 0\r\nshape: #$0F\r\ntile begin: 0\r\n"
-                             "topmost: 0\r\nhoriz flip: 0\r\nvertc flip: 0\r\n+palette line: 0\r\ndplc: 4@000\r\n"
-                             "1@010 10@020";
+                             "topmost: 0\r\nhoriz flip: 0\r\nvertc flip: 0\r\n+palette line: 0";
     IndexedImage expected(320, 240);
-    d->res.font->drawText(expected, d->view.statusX, d->view.statusY, text, COLOR_OUTLINE);
+    const Font& font = *d->res.font;
+    font.drawText(expected, d->view.statusX, d->view.statusY, text, COLOR_OUTLINE);
+    // Under it the selection's place (moved left to fit), then the cues.
+    const std::string place = "frame 0 of 1, sprite 0 of 1";
+    font.drawText(expected, 320 - font.textWidth(place), d->view.statusY + 11 * font.lineHeight, place, COLOR_OUTLINE);
+    font.drawText(expected, d->view.statusX, d->view.statusY + 12 * font.lineHeight, "dplc: 4@000\r\n1@010 10@020",
+                  COLOR_OUTLINE);
     for (int y = 0; y < 240; ++y) {
         for (int x = 0; x < 320; ++x) {
             ASSERT_EQ(d.screen().pixel(x, y) == COLOR_OUTLINE, expected.pixel(x, y) == COLOR_OUTLINE) << x << "," << y;

@@ -357,6 +357,7 @@ TEST(EditingKeys, SelectionOutlineBlinksAndShowsThePositionBeforeTheArrows) {
     EditorDriver d;
     d.startEditing();
     d.run("aim");  // nothing else on the outline's rows
+    d.run("display_status");
     d.setBlink(false);
     d.frame();
     EXPECT_EQ(countIndex(d.screen(), 247, 0, 0, 192, 240), 0);

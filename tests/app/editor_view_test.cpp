@@ -197,10 +197,13 @@ TEST(TilePreview, ShowsTheLoadedTilesInTheOffsetLineWhileNoMappingsAreLoaded) {
 }
 
 // The status text expected at (x, y), drawn on the background with the editor's font.
-IndexedImage statusPicture(const Font& font, int x, int y, const char* text) {
+// The usual eleven lines at (x, y), then the selection's place among frames and pieces under
+// them, moved left as far as it must to end inside the picture.
+IndexedImage statusPicture(const Font& font, int x, int y, const char* text, const char* place) {
     IndexedImage image(320, 240);
     image.fill(252);
     font.drawText(image, x, y, text, 247);
+    font.drawText(image, std::min(x, 320 - font.textWidth(place)), y + 11 * font.lineHeight, place, 247);
     return image;
 }
 
@@ -225,14 +228,16 @@ TEST(StatusDisplay, BankFragmentFormat) {
     const IndexedImage expected = statusPicture(*d->res.font, 10, 20,
                                                 "frame: 0\r\norg pal line: 0\r\nsprite: 0\r\nx: -301\r\ny: 5\r\n"
                                                 "shape: #$0E\r\ntile begin: 2047\r\ntopmost: 1\r\nhoriz flip: 1\r\n"
-                                                "vertc flip: 0\r\n+palette line: 2");
+                                                "vertc flip: 0\r\n+palette line: 2",
+                                                "frame 0 of 1, sprite 0 of 1");
     // The palette-line offset changes after the status is drawn, so it still reads 0 here.
     EXPECT_EQ(d.screen().pixels, expected.pixels);
     d.frame();
     const IndexedImage next = statusPicture(*d->res.font, 10, 20,
                                             "frame: 0\r\norg pal line: 1\r\nsprite: 0\r\nx: -301\r\ny: 5\r\n"
                                             "shape: #$0E\r\ntile begin: 2047\r\ntopmost: 1\r\nhoriz flip: 1\r\n"
-                                            "vertc flip: 0\r\n+palette line: 2");
+                                            "vertc flip: 0\r\n+palette line: 2",
+                                                "frame 0 of 1, sprite 0 of 1");
     EXPECT_EQ(d.screen().pixels, next.pixels);
 }
 
@@ -248,7 +253,8 @@ TEST(StatusDisplay, MultiPatternFormat) {
     const IndexedImage expected = statusPicture(*d->res.font, 192, 0,
                                                 "frame: 0\r\norg pal line: 0\r\nsprite: 0\r\nx: -32768\r\ny: -128\r\n"
                                                 "shape: #$FF\r\nmulti-pattern\r\ntopmost: 0\r\nhoriz flip: 0\r\n"
-                                                "vertc flip: 1\r\n+palette line: 3");
+                                                "vertc flip: 1\r\n+palette line: 3",
+                                                "frame 0 of 1, sprite 0 of 1");
     EXPECT_EQ(d.screen().pixels, expected.pixels);
 }
 
