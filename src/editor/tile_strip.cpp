@@ -34,9 +34,14 @@ void drawTileStrip(IndexedImage& canvas, const PatternBank& bank, const ViewSett
         for (int32_t column = 0; column < STRIP_COLUMNS; ++column) {
             const int32_t t = (view.tileStripTop + row) * STRIP_COLUMNS + column;
             if (t >= count) return;
+            // Colour 0 is transparent, as in a sprite; the others take the palette line.
             const TilePosition p = PatternBank::tilePosition(t);
-            blit(bank.image, canvas, column * TILE_SIZE, row * TILE_SIZE, p.x, p.y, TILE_SIZE, TILE_SIZE,
-                 KEY_FROM_SOURCE, NO_FILL, false, false, static_cast<uint8_t>(paletteLine & 3));
+            for (int32_t y = 0; y < TILE_SIZE; ++y) {
+                for (int32_t x = 0; x < TILE_SIZE; ++x) {
+                    const uint8_t colour = bank.image.pixel(p.x + x, p.y + y) & 15;
+                    if (colour != 0) canvas.setPixel(column * TILE_SIZE + x, row * TILE_SIZE + y, (paletteLine & 3) * 16 + colour);
+                }
+            }
             if (t == tile) {
                 canvas.drawRect(column * TILE_SIZE, row * TILE_SIZE, column * TILE_SIZE + TILE_SIZE - 1,
                                 row * TILE_SIZE + TILE_SIZE - 1, COLOR_OUTLINE);

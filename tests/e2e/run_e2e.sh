@@ -289,6 +289,33 @@ expect_size 320x240 "after a second alt+enter"
 sleep 0.3
 expect_window_shows "$DATA/expected_1x.png" window_1x_back "window shows the expected picture at 1x after full screen"
 
+# The mouse at scale 3: a drag on the piece (x 3, y 2, 4 x 3 tiles from the origin at 160,
+# 120) moves it by whole picture pixels, and one undo takes the whole drag back.
+xdotool key grave
+command_line "scale 3"
+command_line "edit"
+xdotool key grave
+expect_size 960x720 "after scale 3"
+sleep 0.3
+at() { echo $(($1 * 3 + 1)) $(($2 * 3 + 1)); }
+$URGENT xdotool mousemove --window "$WINDOW" $(at 170 130) sleep 0.1 mousedown 1 sleep 0.1 \
+    mousemove --window "$WINDOW" $(at 175 128) sleep 0.1 mousemove --window "$WINDOW" $(at 180 125) sleep 0.1 mouseup 1
+sleep 0.3
+xdotool key grave
+command_line "save_mappings_s2 dragged.smp"
+command_line "undo"
+command_line "save_mappings_s2 undone.smp"
+command_line "edit"
+sleep 0.3
+read -r dy _ _ dx <<<"$(fragment_fields "$WORK/dragged.smp" 2>/dev/null || echo)"
+read -r uy _ _ ux <<<"$(fragment_fields "$WORK/undone.smp" 2>/dev/null || echo)"
+if [ "${dx:-}" = "13" ] && [ "${dy:-}" = "-3" ]; then
+    pass "a mouse drag at 3x moved the piece by (10, -5) picture pixels"
+else
+    fail "after the drag the piece is at x ${dx:-?}, y ${dy:-?} (wanted 13, -3)"
+fi
+if [ "${ux:-}" = "3" ] && [ "${uy:-}" = "2" ]; then pass "undo took the whole drag back"; else fail "after undo x ${ux:-?}, y ${uy:-?}"; fi
+
 # Escape with edit mode off ends the program (pressed again if the first press was hidden).
 press Escape
 status=""
