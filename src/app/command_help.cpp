@@ -107,13 +107,6 @@ constexpr std::array HELP_TABLE{
 
 constexpr std::string_view NO_DESCRIPTION = "no description";
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -128,7 +121,7 @@ const CommandHelp* findCommandHelp(std::string_view name) {
 void helpCommand(CommandArgs& args, Console& console) {
     const std::vector<ConsoleCommand>& registered = args.commands();
     if (const auto wanted = args.arg(1)) {
-        const std::string name = lower(*wanted);
+        const std::string name = lowerCase(*wanted);
         const bool known = std::any_of(registered.begin(), registered.end(),
                                        [&name](const ConsoleCommand& command) { return command.name == name; });
         if (!known) {

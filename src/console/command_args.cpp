@@ -10,6 +10,11 @@ bool isSingleCharToken(unsigned char c) {
     return c == '{' || c == '}' || c == '(' || c == ')' || c == '\'' || c == ':';
 }
 
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
 std::string lowerCase(std::string_view text) {
     std::string result(text);
     for (char& c : result) {
@@ -18,9 +23,10 @@ std::string lowerCase(std::string_view text) {
     return result;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-}  // namespace
+std::string_view argumentLine(const CommandArgs& args) {
+    const std::string_view text = args.argumentText().value_or(std::string_view{});
+    return text.substr(0, text.find('\n'));
+}
 
 int CommandArgs::registerCommand(std::string_view name, CommandHandler handler) {
     std::string lowered = lowerCase(name);

@@ -50,6 +50,11 @@ private:
     std::optional<size_t> argumentStart_;
 };
 
+// ASCII letters lowered, everything else as it is (command names and words).
+std::string lowerCase(std::string_view text);
+// The argument text up to the end of its line (empty without arguments).
+std::string_view argumentLine(const CommandArgs& args);
+
 // Decimal with optional sign; no digits gives 0; wraps on 32-bit overflow.
 int32_t readDecimal(std::string_view text);
 // Like readDecimal but "0x" selects hexadecimal and a leading "0" octal; clamps to 32 bits.

@@ -16,16 +16,6 @@ namespace {
 
 int formatNumber(MappingFormat format) { return static_cast<int>(format); }
 
-std::string_view argumentLine(const CommandArgs& args) {
-    const std::string_view text = args.argumentText().value_or(std::string_view{});
-    return text.substr(0, text.find('\n'));
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // "Map_" and the file name's stem: the table label of a file written from scratch.
 std::string tableLabelHint(const std::string& fileName) {
@@ -152,7 +142,7 @@ void saveMappingsAsmCommand(MappingsDocument& document, MappingFormat layout, Co
     }
     // The name is the argument text (or a quoted name), less a last word macro or raw.
     const std::string_view text = argumentLine(args);
-    const std::string last = lower(args.arg(args.count() - 1).value_or(std::string_view{}));
+    const std::string last = lowerCase(args.arg(args.count() - 1).value_or(std::string_view{}));
     const bool formNamed = args.count() >= 3 && (last == "macro" || last == "raw");
     std::string fileName;
     if (text.front() == '"') {

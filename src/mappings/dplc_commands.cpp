@@ -21,16 +21,6 @@ constexpr const char* CUES_ALREADY_LOADED =
 
 int versionNumber(MappingFormat version) { return static_cast<int>(version); }
 
-std::string_view argumentLine(const CommandArgs& args) {
-    const std::string_view text = args.argumentText().value_or(std::string_view{});
-    return text.substr(0, text.find('\n'));
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 void reportLoaded(const MappingsDocument& document, size_t lists, const std::string& fileName, MappingFormat version,
                   Console& console) {
@@ -163,7 +153,7 @@ void saveDplcAsmCommand(MappingsDocument& document, MappingFormat version, Comma
         console.printFailure(NO_CUES);
         return;
     }
-    const std::string last = lower(args.arg(args.count() - 1).value_or(std::string_view{}));
+    const std::string last = lowerCase(args.arg(args.count() - 1).value_or(std::string_view{}));
     const bool formNamed = args.count() >= 3 && (last == "macro" || last == "raw");
     const std::string fileName = saveName(args, formNamed);
     const MappingsSource* source = document.dplc().source.get();

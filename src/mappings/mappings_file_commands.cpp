@@ -16,11 +16,6 @@ constexpr int MAX_NAMED_NARROWINGS = 20;
 
 int formatNumber(MappingFormat format) { return static_cast<int>(format); }
 
-// The argument text up to the end of its line.
-std::string_view argumentLine(const CommandArgs& args) {
-    const std::string_view text = args.argumentText().value_or(std::string_view{});
-    return text.substr(0, text.find('\n'));
-}
 
 // The frames of a file as the document takes them.
 LoadedMappings loadedMappings(const ParsedMappings& parsed, MappingFormat layout, const std::string& fileName) {

@@ -130,11 +130,7 @@ void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& c
         return;
     }
     // The name is the whole argument text (or a quoted name), less trailing format words.
-    const auto lowerArg = [&args](int i) {
-        std::string word(args.arg(i).value_or(std::string_view{}));
-        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return word;
-    };
+    const auto lowerArg = [&args](int i) { return lowerCase(args.arg(i).value_or(std::string_view{})); };
     TileFormat format = TileFormat::Nemesis;
     int last = args.count() - 1;  // the last word of the name
     const bool best = last >= 2 && lowerArg(last) == "best";

@@ -6,6 +6,7 @@
 
 #include "compression/kosinski.h"
 #include "compression/nemesis.h"
+#include "console/command_args.h"
 
 void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank, int32_t first) {
     size_t at = 0;
@@ -60,8 +61,7 @@ std::string compressedCopyName(const std::string& fileName, const std::string& e
 }
 
 std::optional<TileFormat> tileFormatNamed(std::string_view word) {
-    std::string lower(word);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = lowerCase(word);
     if (lower == "raw") return TileFormat::Raw;
     if (lower == "nemesis") return TileFormat::Nemesis;
     if (lower == "kosinski") return TileFormat::Kosinski;

@@ -74,6 +74,19 @@ WindowPoint windowPoint(EditorDriver& d, int x, int y) {
     return WindowPoint{rect.x + x * scale + scale / 2, rect.y + y * scale + scale / 2};
 }
 
+// Layouts 0-3: the window at scales 1-4; 4: full screen on a 1024 x 768 display (3 times,
+// from (32, 24)).
+void useLayout(EditorDriver& d, int layout) {
+    if (layout < 4) {
+        ASSERT_TRUE(d->setWindowScale(layout + 1));
+        return;
+    }
+    d.platform.displayWidth = 1024;
+    d.platform.displayHeight = 768;
+    d->handleMessage(Message{MessageKind::Command, 0, CMD_TOGGLE_FULLSCREEN, 0});
+    ASSERT_FALSE(d->windowed);
+}
+
 void click(EditorDriver& d, int x, int y, int button = MOUSE_LEFT) {
     const WindowPoint at = windowPoint(d, x, y);
     mouse(d, MessageKind::MouseDown, at.x, at.y, button);
@@ -214,14 +227,7 @@ TEST(Mouse, ClickSelectsThePieceInFrontAtEveryScaleAndInFullScreen) {
     for (int layout = 0; layout < 5; ++layout) {
         EditorDriver d;
         threeFrames(d);
-        if (layout < 4) {
-            d->setWindowScale(layout + 1);
-        } else {
-            d.platform.displayWidth = 1024;
-            d.platform.displayHeight = 768;
-            d->handleMessage(Message{MessageKind::Command, 0, CMD_TOGGLE_FULLSCREEN, 0});
-            ASSERT_FALSE(d->windowed);
-        }
+        useLayout(d, layout);
         SCOPED_TRACE(layout);
         click(d, 160 - 8, 120 - 8);  // the top-left pixel of fragment 0, over fragment 1
         EXPECT_EQ(d->mappings().currentFragment, 0);
@@ -241,10 +247,12 @@ TEST(Mouse, ADragMovesThePieceByWholePixelsAsOneUndoStep) {
     for (int layout = 0; layout < 5; ++layout) {
         EditorDriver d;
         threeFrames(d);
+        d.platform.displayWidth = 1920;  // full screen here: 4 times, from (320, 60)
+        d.platform.displayHeight = 1080;
         if (layout < 4) {
-            d->setWindowScale(layout + 1);
+            useLayout(d, layout);
         } else {
-            d->handleMessage(Message{MessageKind::Command, 0, CMD_TOGGLE_FULLSCREEN, 0});  // 1920 x 1080: 4 times
+            d->handleMessage(Message{MessageKind::Command, 0, CMD_TOGGLE_FULLSCREEN, 0});
         }
         SCOPED_TRACE(layout);
         const size_t steps = d->document->undoSteps();

@@ -10,27 +10,11 @@
 #include "compression/nemesis_test_support.h"
 
 using nemesis_test::Art;
+using nemesis_test::decodeAnySize;
 using nemesis_test::makeArt;
 using nemesis_test::tableProblem;
 
 namespace {
-
-// Decodes without the decoder's 4096-tile output limit, straight through the table and
-// stream functions.
-std::vector<uint8_t> decodeAnySize(const std::vector<uint8_t>& compressed) {
-    const unsigned header = (unsigned{compressed[0]} << 8) | compressed[1];
-    const int count = static_cast<int>(header & 0x7FFF);
-    size_t position = 2;
-    NemesisCodeTable table;
-    if (buildCodeTable(compressed, position, table) != 0) return {};
-    std::vector<uint32_t> rows(static_cast<size_t>(count) * 8);
-    rows.resize(decodeTiles(compressed, position, table, rows, count, (header & 0x8000) != 0));
-    std::vector<uint8_t> bytes;
-    for (const uint32_t row : rows) {
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(row >> shift));
-    }
-    return bytes;
-}
 
 // Checks the returned result and both passes on their own (only the shorter one is
 // returned, and either must decode).

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compression/nemesis_internal.h"
+
 namespace nemesis_test {
 
 // "00 01 80 75" -> {0x00, 0x01, 0x80, 0x75}; spaces are ignored.
@@ -140,6 +142,22 @@ inline std::vector<uint8_t> makeArt(Art art, int tiles, uint32_t seed) {
     std::vector<uint8_t> bytes(pixels.size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<uint8_t>(pixels[i * 2] << 4 | pixels[i * 2 + 1]);
+    }
+    return bytes;
+}
+
+// Decodes without the decoder's 4096-tile limit, through the table and stream functions.
+inline std::vector<uint8_t> decodeAnySize(const std::vector<uint8_t>& compressed) {
+    const unsigned header = (unsigned{compressed[0]} << 8) | compressed[1];
+    const int count = static_cast<int>(header & 0x7FFF);
+    size_t position = 2;
+    NemesisCodeTable table;
+    if (buildCodeTable(compressed, position, table) != 0) return {};
+    std::vector<uint32_t> rows(static_cast<size_t>(count) * 8);
+    rows.resize(decodeTiles(compressed, position, table, rows, count, (header & 0x8000) != 0));
+    std::vector<uint8_t> bytes;
+    for (const uint32_t row : rows) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(row >> shift));
     }
     return bytes;
 }
