@@ -13,6 +13,10 @@
 //   0x03 n len16 bytes  writes len bytes (newlines included) to the file FILE_NAMES[n % 8]
 //   0x04 scan codes...  key messages through the window's typing path: scan code
 //                       (b + 1) & 0x7F, key up when bit 7 of b is set
+//   0x05 events...      mouse messages of 5 bytes each: kind (low 2 bits: move, press,
+//                       release, wheel; bit 7: right button), x and y as big-endian 16-bit
+//                       window pixels (the wheel takes x as its steps); they act on the
+//                       next frame
 //   anything else       a command line, entered as if typed
 // At the end an editor frame is composed with the console hidden and one with it shown,
 // so the renderer, overlays and status text see whatever the commands left (0x02 records
@@ -166,6 +170,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     --framesLeft;
                     editor->runFrame();
                 }
+            }
+        } else if (kind == 0x05) {
+            const std::string_view events = line.substr(1);
+            for (size_t i = 0; i + 5 <= events.size(); i += 5) {
+                const auto byte = [&](size_t k) { return static_cast<uint8_t>(events[i + k]); };
+                static constexpr std::array<MessageKind, 4> kinds = {MessageKind::MouseMove, MessageKind::MouseDown,
+                                                                     MessageKind::MouseUp, MessageKind::MouseWheel};
+                Message message;
+                message.kind = kinds[byte(0) & 3];
+                message.button = (byte(0) & 0x80) != 0 ? MOUSE_RIGHT : MOUSE_LEFT;
+                message.x = static_cast<int16_t>(byte(1) << 8 | byte(2));
+                message.y = static_cast<int16_t>(byte(3) << 8 | byte(4));
+                message.param = message.x;
+                editor->handleMessage(message);
             }
         } else if (kind == 0x04) {
             for (const char c : line.substr(1)) {

@@ -23,6 +23,6 @@ PictureRect pictureRect(int32_t windowWidth, int32_t windowHeight, bool fullScre
 }
 
 PicturePoint windowToPicture(int32_t x, int32_t y, const PictureRect& rect) {
-    return PicturePoint{floorDivide(int64_t{x - rect.x} * SCREEN_WIDTH, std::max(rect.width, 1)),
-                        floorDivide(int64_t{y - rect.y} * SCREEN_HEIGHT, std::max(rect.height, 1))};
+    return PicturePoint{floorDivide((int64_t{x} - rect.x) * SCREEN_WIDTH, std::max(rect.width, 1)),
+                        floorDivide((int64_t{y} - rect.y) * SCREEN_HEIGHT, std::max(rect.height, 1))};
 }

@@ -1,6 +1,8 @@
 #include "editor/mouse_editing.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 #include "editor/tile_strip.h"
 #include "editor/view_settings.h"
@@ -25,6 +27,11 @@ std::optional<int32_t> fragmentAt(const SpriteMappings& mappings, int32_t frame,
     return std::nullopt;
 }
 
+// value + (now - start), kept inside 32 bits however far the pointer went.
+int32_t shifted(int32_t value, int32_t now, int32_t start) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} + now - start, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 void MouseEditing::cancel() {
@@ -36,8 +43,8 @@ void MouseEditing::apply(MappingsDocument& document, ViewSettings& view, const M
     // The origin follows a right drag, whatever is loaded.
     if (mouse.right.pressed) originDrag_ = OriginDrag{mouse.right.pressX, mouse.right.pressY, view.originX, view.originY};
     if (originDrag_) {
-        view.originX = originDrag_->originX + mouse.x - originDrag_->startX;
-        view.originY = originDrag_->originY + mouse.y - originDrag_->startY;
+        view.originX = shifted(originDrag_->originX, mouse.x, originDrag_->startX);
+        view.originY = shifted(originDrag_->originY, mouse.y, originDrag_->startY);
         if (!mouse.right.down) originDrag_.reset();
     }
 
@@ -84,8 +91,8 @@ void MouseEditing::apply(MappingsDocument& document, ViewSettings& view, const M
     }
     // Whole pixels from where the drag began, wrapping as the arrow keys do.
     FragmentFields fields = f.fragments[static_cast<size_t>(pieceDrag_->fragment)].fields();
-    int32_t x = pieceDrag_->pieceX + mouse.x - pieceDrag_->startX;
-    const int32_t y = pieceDrag_->pieceY + mouse.y - pieceDrag_->startY;
+    int32_t x = shifted(pieceDrag_->pieceX, mouse.x, pieceDrag_->startX);
+    const int32_t y = shifted(pieceDrag_->pieceY, mouse.y, pieceDrag_->startY);
     if (mappings.format == MappingFormat::S1) x = static_cast<int8_t>(static_cast<uint8_t>(x));
     fields.x = static_cast<int16_t>(static_cast<uint16_t>(x));
     fields.y = static_cast<int8_t>(static_cast<uint8_t>(y));
