@@ -1,5 +1,7 @@
 #include "mappings/asm_file_commands.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -105,6 +107,7 @@ void loadMappingsAsmCommand(MappingsDocument& document, MappingFormat layout, Co
     source->layout = layout;
     source->form = loaded->form;
     source->tableLabel = loaded->tableLabel;
+    source->fileName = fileName;
     source->assembly = std::make_shared<const AsmSource>(std::move(loaded->source));
     frames.source = source;
 
@@ -163,6 +166,10 @@ void saveMappingsAsmCommand(MappingsDocument& document, MappingFormat layout, Co
     if (form == AsmForm::Macro) warnLostShapeBits(mappings, console);
     if (layout == MappingFormat::S1 && mappings.format != MappingFormat::S1) warnNarrowedPieces(mappings, console);
     const std::vector<AsmFrameOut> frames = asmFrames(mappings, layout);
+    if (assembly != nullptr && !allowTablesLeftOut(*assembly, source->tableLabel, AsmKind::Mappings, number, form,
+                                                   source->fileName, fileName, console)) {
+        return;
+    }
     const std::string written = writeAsm(assembly, assembly != nullptr ? source->tableLabel : std::string(), frames,
                                          AsmKind::Mappings, number, form, tableLabelHint(fileName));
     const std::vector<uint8_t> bytes(written.begin(), written.end());
@@ -178,4 +185,22 @@ void saveMappingsAsmCommand(MappingsDocument& document, MappingFormat layout, Co
     }
     console.print("\nsonic " + std::to_string(number) + " mappings successfully saved into " + fileName + " (" +
                   (form == AsmForm::Macro ? "macro" : "raw") + " form).\n\n");
+}
+
+bool allowTablesLeftOut(const AsmSource& source, const std::string& tableLabel, AsmKind kind, int version, AsmForm form,
+                        const std::string& loadedName, const std::string& target, Console& console) {
+    const std::vector<std::string> left = asmTablesLeftOut(source, tableLabel, kind, version, form);
+    if (left.empty()) return true;
+    std::string names;
+    for (size_t i = 0; i < left.size(); ++i) names += (i == 0 ? "" : ", ") + left[i];
+    std::error_code error;
+    const bool sameFile = target == loadedName || std::filesystem::equivalent(target, loadedName, error);
+    if (sameFile) {
+        console.printFailure("error:\n" + target + " also holds " + names + ";\nwritten in another form or layout,\n" +
+                             tableLabel + " alone would replace " + (left.size() == 1 ? "it" : "them") +
+                             ".\nsave under another name.\n\n");
+        return false;
+    }
+    console.print("warning: " + names + " of " + loadedName + " left out:\nonly " + tableLabel + " is written.\n");
+    return true;
 }

@@ -6,6 +6,9 @@
 
 #include "console/command_args.h"
 #include "console/console.h"
+#include <string>
+
+#include "mappings/asm_source.h"
 #include "mappings/mappings_document.h"
 
 // load_mappings_asm_s1 / _s2 / _s3 [file.asm] [TableLabel]: loads the named table (the first
@@ -16,3 +19,9 @@ void loadMappingsAsmCommand(MappingsDocument& document, MappingFormat layout, Co
 // source, by default in the form they were loaded from (macro for mappings from elsewhere),
 // keeping what did not change of the loaded file and its labels.
 void saveMappingsAsmCommand(MappingsDocument& document, MappingFormat layout, CommandArgs& args, Console& console);
+
+// Before an assembly save: a table written in another form, layout or kind becomes a file of
+// its own, leaving out the file's other tables. False (refused, with the reason) when that
+// file would replace the loaded one; otherwise true, with a warning naming what is left out.
+bool allowTablesLeftOut(const AsmSource& source, const std::string& tableLabel, AsmKind kind, int version, AsmForm form,
+                        const std::string& loadedName, const std::string& target, Console& console);

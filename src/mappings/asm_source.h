@@ -46,6 +46,7 @@ public:
 private:
     friend class AsmReader;
     friend class AsmWriter;
+    friend std::vector<std::string> asmTablesLeftOut(const AsmSource&, std::string_view, AsmKind, int, AsmForm);
 
     struct Line {
         std::string text;  // without its line ending
@@ -144,6 +145,12 @@ struct AsmFrameOut {
     std::string label;  // the frame's label as loaded; empty for a new frame
     std::vector<uint8_t> record;
 };
+
+// The tables other than `tableLabel` that writeAsm leaves out when it writes that table in
+// another form, layout or kind: the output is then a file of that table alone. Empty when the
+// file is written in place.
+std::vector<std::string> asmTablesLeftOut(const AsmSource& source, std::string_view tableLabel, AsmKind kind, int version,
+                                          AsmForm form);
 
 // Writes the table's frames (table order) as assembly source.
 //

@@ -484,6 +484,7 @@ private:
         std::vector<std::string> labels = {tableLabel()};
         if (table_) {
             labels = table_->labels;
+            if (form_ == AsmForm::Macro) renameClashingFrames(labels);
             // The comment block in front of the table.
             size_t start = table_->first;
             while (start > 0 && commentOrBlank(source_->lines_[start - 1].text)) --start;
@@ -507,6 +508,20 @@ private:
         // The macro files end aligned; so do raw files with byte counts, whose frames may be odd.
         if (form_ == AsmForm::Macro) emit(style_.pieceIndent + "even");
         if (form_ == AsmForm::Raw && version_ == 1) emit(style_.rawEntryIndent + "even");
+    }
+
+    // A macro frame "L" ends at "L_End": a frame whose end label another label of the output
+    // already is (a raw file may hold any names) takes a new label.
+    void renameClashingFrames(const std::vector<std::string>& tableLabels) {
+        std::set<std::string, std::less<>> emitted(tableLabels.begin(), tableLabels.end());
+        for (const Block& block : blocks_) emitted.insert(block.labels.begin(), block.labels.end());
+        for (Block& block : blocks_) {
+            if (emitted.count(block.labels.back() + "_End") == 0) continue;
+            const std::string label = newLabel();
+            block.labels = {label};
+            for (size_t i : block.entries) entryLabels_[i] = label;
+            emitted.insert(label);
+        }
     }
 
     // --- an edited file ---------------------------------------------------------------------
@@ -755,6 +770,23 @@ private:
         return plan;
     }
 };
+
+std::vector<std::string> asmTablesLeftOut(const AsmSource& source, std::string_view tableLabel, AsmKind kind, int version,
+                                          AsmForm form) {
+    std::vector<std::string> left;
+    const auto named = [&](const AsmSource::Table& table) {
+        return std::find(table.labels.begin(), table.labels.end(), tableLabel) != table.labels.end();
+    };
+    const auto chosen = std::find_if(source.tables_.begin(), source.tables_.end(), named);
+    // Written in place, every other table stays as it is.
+    if (chosen != source.tables_.end() && source.kind_ == kind && source.version_ == version && chosen->form == form) {
+        return left;
+    }
+    for (const AsmSource::Table& table : source.tables_) {
+        if (!named(table)) left.push_back(table.label);
+    }
+    return left;
+}
 
 std::string writeAsm(const AsmSource* original, std::string_view tableLabel, std::span<const AsmFrameOut> frames,
                      AsmKind kind, int version, AsmForm form, std::string_view tableLabelHint) {

@@ -1,5 +1,7 @@
 #include "mappings/dplc_commands.h"
 
+#include "mappings/asm_file_commands.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -98,6 +100,7 @@ void loadDplcAsmCommand(MappingsDocument& document, MappingFormat version, Comma
     source->layout = version;
     source->form = parsed->form;
     source->tableLabel = parsed->tableLabel;
+    source->fileName = fileName;
     LoadedDplc loaded{version, {}, fileName, source};
     for (size_t i = 0; i < parsed->records.size(); ++i) {
         Result<DplcFrame> frame = parseDplcRecord(parsed->records[i], version);
@@ -171,6 +174,10 @@ void saveDplcAsmCommand(MappingsDocument& document, MappingFormat version, Comma
     }
     std::string stem = fileName.substr(fileName.find_last_of('/') == std::string::npos ? 0 : fileName.find_last_of('/') + 1);
     if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+    if (assembly != nullptr && !allowTablesLeftOut(*assembly, source->tableLabel, AsmKind::Dplc, number, form,
+                                                   source->fileName, fileName, console)) {
+        return;
+    }
     const std::string text = writeAsm(assembly, assembly != nullptr ? source->tableLabel : std::string(), frames,
                                       AsmKind::Dplc, number, form, "DPLC_" + stem);
     if (!writeFileReporting(console, fileName, std::vector<uint8_t>(text.begin(), text.end()))) return;

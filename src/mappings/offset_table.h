@@ -52,6 +52,7 @@ struct MappingsSource {
     std::shared_ptr<const AsmSource> assembly;
     AsmForm form = AsmForm::Macro;
     std::string tableLabel;
+    std::string fileName;  // where the source was read from
 };
 
 struct ParsedTable {

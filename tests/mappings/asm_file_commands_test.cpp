@@ -158,6 +158,44 @@ TEST_F(AsmFiles, BinaryAndAssemblyConvertWithoutLoss) {
     EXPECT_NE(converted.find("successfully saved into one.asm (macro form)"), std::string::npos);
 }
 
+TEST_F(AsmFiles, ATableOfASharedFileWrittenInAnotherFormIsAFileOfItsOwn) {
+    writeText("two.asm", RAW_TWO_TABLES);
+    run("load_mappings_asm_s3 two.asm Map_ThingAlt");
+    // Into another file: the other table is named as left out, the file holds this table alone.
+    const std::string saved = run("save_mappings_asm_s3 alt.asm macro");
+    EXPECT_EQ(saved.rfind("warning: Map_Thing_ of two.asm left out:\nonly Map_ThingAlt_ is written.\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("successfully saved into alt.asm (macro form)"), std::string::npos) << saved;
+    run("delete_mappings");
+    EXPECT_NE(run("load_mappings_asm_s3 alt.asm").find("successfully loaded"), std::string::npos);
+    EXPECT_EQ(describe(*mappings), "format 3, 2 frames, selected 0/0, loaded\n0 disabled: (0 0F 0000 0)\n1: (8 05 1206 -8)\n");
+    EXPECT_EQ(text("alt.asm").find("Map_Thing_:"), std::string::npos);
+    run("delete_mappings");
+    // Over the file it came from it would lose the other table: refused, the file untouched,
+    // also after a save under another name.
+    run("load_mappings_asm_s3 two.asm Map_ThingAlt");
+    run("save_mappings_asm_s3 alt.asm macro");
+    EXPECT_EQ(run("save_mappings_asm_s3 two.asm macro"),
+              "error:\ntwo.asm also holds Map_Thing_;\nwritten in another form or layout,\nMap_ThingAlt_ alone would "
+              "replace it.\nsave under another name.\n\n");
+    EXPECT_EQ(text("two.asm"), RAW_TWO_TABLES);
+    // In its own form and layout the file is written in place with both tables.
+    EXPECT_NE(run("save_mappings_asm_s3 two.asm").find("successfully saved into two.asm"), std::string::npos);
+    EXPECT_EQ(text("two.asm"), RAW_TWO_TABLES);
+}
+
+TEST_F(AsmFiles, ARawFrameNamedLikeAnotherFramesEndConvertsToMacroUnderANewLabel) {
+    // In the macro form "Frame_A" ends at "Frame_A_End", which here is a frame of its own.
+    writeText("raw.asm", "Map_X:\n\t\tdc.w Frame_A-Map_X, Frame_A_End-Map_X\n"
+                         "Frame_A:\tdc.w 1\n\t\tdc.b $F0, 5, 0, 1, $FF, $F8\n"
+                         "Frame_A_End:\tdc.w 0\n");
+    run("load_mappings_asm_s3 raw.asm");
+    const std::string before = describe(*mappings);
+    run("save_mappings_asm_s3 macro.asm macro");
+    run("delete_mappings");
+    EXPECT_NE(run("load_mappings_asm_s3 macro.asm").find("successfully loaded"), std::string::npos) << text("macro.asm");
+    EXPECT_EQ(describe(*mappings), before);
+}
+
 TEST_F(AsmFiles, QuotedNamesAndAFormWordAfterAName) {
     writeText("my obj.asm", MACRO_LOCAL);
     run("load_mappings_asm_s1 \"my obj.asm\"");
