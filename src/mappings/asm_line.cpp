@@ -42,8 +42,12 @@ Result<AsmLineParts> scanAsmLine(std::string_view line) {
         if (end == 0) return unreadable(line, 0);
         parts.label = line.substr(0, end);
         at = end;
-        if (at < line.size() && line[at] == ':') ++at;
-        if (!endsWord(line, at)) return unreadable(line, at);
+        // After a colon the line may go on at once ("Frame:dc.b 0"), as after an indented one.
+        if (at < line.size() && line[at] == ':') {
+            ++at;
+        } else if (!endsWord(line, at)) {
+            return unreadable(line, at);
+        }
     }
     at = skipBlanks(line, at);
     if (at < line.size() && line[at] != ';') {

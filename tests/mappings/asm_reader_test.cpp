@@ -88,6 +88,16 @@ TEST(AsmReader, LineEndingsAndAMissingFinalNewlineReadAlike) {
     }
 }
 
+TEST(AsmReader, AColonEndsALabelAtAnyIndent) {
+    // "F:dc.w 1" reads as "F:\tdc.w 1", at column 0 as indented.
+    const std::string spaced = "Map_R:\n\t\tdc.w F-Map_R\nF:\tdc.w 1\n\t\tdc.b 0, 5, 0, 0, 0, 0\n";
+    for (const std::string text : {"Map_R:\n\t\tdc.w F-Map_R\nF:dc.w 1\n\t\tdc.b 0, 5, 0, 0, 0, 0\n",
+                                   "Map_R:\n\t\tdc.w F-Map_R\n\tF:dc.w 1\n\t\tdc.b 0, 5, 0, 0, 0, 0\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(hexRecords(loaded(text, AsmKind::Mappings, 3)), hexRecords(loaded(spaced, AsmKind::Mappings, 3)));
+    }
+}
+
 struct ErrorCase {
     std::string text;
     AsmKind kind;
@@ -135,6 +145,7 @@ TEST(AsmReader, MalformedLinesNameTheLineAndTheReason) {
          "line 3: \"F:\tdplcHeader\": \"dplcHeader\" does not belong in sprite mappings"},
         {"F:\tdc.w 0\nF:\tdc.w 0\n", AsmKind::Mappings, 3, "", "line 2: \"F:\tdc.w 0\": label \"F\" is defined twice"},
         {"F:\tdc.w 0\n", AsmKind::Mappings, 3, "", "the file holds no mappings table"},
+        {"F+dc.w 0\n", AsmKind::Mappings, 3, "", "line 1: \"F+dc.w 0\": cannot read \"+dc.w 0\""},
         {MACRO_TWO_PLAYER, AsmKind::Mappings, 2, "Map_One",
          "no table named \"Map_One\" (the file holds Map_Two)"},
     };
