@@ -113,12 +113,7 @@ void loadMappingsAsmCommand(MappingsDocument& document, MappingFormat layout, Co
 
     console.print("Loaded mappings " + std::string(argumentLine(args)) + ".\n" + std::to_string(frames.frames.size()) +
                   " number of frames loaded.\n\n");
-    if (loaded->tableLabels.size() > 1 && tableLabel.empty()) {
-        std::string names;
-        for (const std::string& label : loaded->tableLabels) names += (names.empty() ? "" : ", ") + label;
-        console.print("the file holds the tables " + names + ";\nloaded " + loaded->tableLabel +
-                      ". name another after the file name.\n\n");
-    }
+    if (tableLabel.empty()) reportTableChoice(*loaded, console);
     for (size_t i = 0; i < frames.frames.size(); ++i) {
         const StoredFrame& frame = frames.frames[i];
         if (frame.fragments.empty()) {
@@ -203,4 +198,12 @@ bool allowTablesLeftOut(const AsmSource& source, const std::string& tableLabel, 
     }
     console.print("warning: " + names + " of " + loadedName + " left out:\nonly " + tableLabel + " is written.\n");
     return true;
+}
+
+void reportTableChoice(const AsmLoad& loaded, Console& console) {
+    if (loaded.tableLabels.size() < 2) return;
+    std::string names;
+    for (const std::string& label : loaded.tableLabels) names += (names.empty() ? "" : ", ") + label;
+    console.print("the file holds the tables " + names + ";\nloaded " + loaded.tableLabel +
+                  ". name another after the file name.\n\n");
 }

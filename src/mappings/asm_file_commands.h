@@ -20,6 +20,9 @@ void loadMappingsAsmCommand(MappingsDocument& document, MappingFormat layout, Co
 // keeping what did not change of the loaded file and its labels.
 void saveMappingsAsmCommand(MappingsDocument& document, MappingFormat layout, CommandArgs& args, Console& console);
 
+// After loading the first table of a file of several: names them all, and how to load another.
+void reportTableChoice(const AsmLoad& loaded, Console& console);
+
 // Before an assembly save: a table written in another form, layout or kind becomes a file of
 // its own, leaving out the file's other tables. False (refused, with the reason) when that
 // file would replace the loaded one; otherwise true, with a warning naming what is left out.

@@ -115,6 +115,7 @@ void loadDplcAsmCommand(MappingsDocument& document, MappingFormat version, Comma
     const size_t lists = loaded.frames.size();
     document.loadDplc(std::move(loaded));
     reportLoaded(document, lists, fileName, version, console);
+    if (tableLabel.empty()) reportTableChoice(*parsed, console);
 }
 
 void saveDplcCommand(MappingsDocument& document, MappingFormat version, CommandArgs& args, Console& console) {

@@ -118,6 +118,27 @@ TEST_F(DplcFiles, BinaryAndAssemblyFilesLoadAndSaveBackIdentical) {
     }
 }
 
+TEST_F(DplcFiles, AFileOfTwoTablesNamesThemAndKeepsTheOtherOnSave) {
+    // Version 2: count word = entries; $F000 = 16 tiles from art tile 0.
+    const std::string two = "DPLC_A:\n\t\tdc.w F0-DPLC_A\nDPLC_B:\n\t\tdc.w F0-DPLC_B, F1-DPLC_B\n"
+                            "F0:\tdc.w 0\nF1:\tdc.w 1\n\t\tdc.w $F000\n";
+    writeText("two.asm", two);
+    EXPECT_EQ(run("load_dplc_asm_s2 two.asm"),
+              "loaded the cues of 1 frames from\ntwo.asm (dplc version 2).\n\n"
+              "the file holds the tables DPLC_A, DPLC_B;\nloaded DPLC_A. name another after the file name.\n\n");
+    run("delete_dplc");
+    run("load_dplc_asm_s2 two.asm DPLC_B");
+    ASSERT_EQ(document->dplcLists().size(), 2u);
+    EXPECT_EQ(cueText(document->dplcLists()[1].cues), "16@0");
+    EXPECT_EQ(run("save_dplc_asm_s2 two.asm macro"),
+              "error:\ntwo.asm also holds DPLC_A;\nwritten in another form or layout,\nDPLC_B alone would replace "
+              "it.\nsave under another name.\n\n");
+    const auto kept = fileBytes("two.asm");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), two);
+    EXPECT_EQ(run("save_dplc_asm_s2 b.asm macro").rfind("warning: DPLC_A of two.asm left out:\nonly DPLC_B is written.\n", 0),
+              0u);
+}
+
 TEST_F(DplcFiles, DifferentFrameCountsLoadBothAndWarn) {
     fillMappings(*document, {1, 1}, MappingFormat::S3);
     writeFile("three.bin", hexBytes(BINARY_CASES[2].hex));
