@@ -1,4 +1,4 @@
-// The console on an editor reset to its start state before every input: arbitrary command
+// The console on an editor in its start state for every input (reset after each one): arbitrary command
 // lines, typed character codes, key messages and held editing keys, with every command, in
 // and out of edit mode. One editor serves the whole run (building one decodes every built-in
 // picture), and files go to one private scratch folder, emptied before every input and
@@ -9,7 +9,8 @@
 //   0x01 codes...       each byte typed into the console (typeKey); 0xFE shows/hides it
 //   0x02 keys...        each byte b flips editing key b + 1 (0xFF flips none), then one frame runs
 //                       (at most FRAMES_PER_INPUT frames an input: a frame costs as much as dozens
-//                       of commands, and 32 frames reach every key-repeat state)
+//                       of commands; a held key repeats from its 8th frame, so 16 frames
+//                       reach every repeat state twice over)
 //   0x03 n len16 bytes  writes len bytes (newlines included) to the file FILE_NAMES[n % 8]
 //   0x04 scan codes...  key messages through the window's typing path: scan code
 //                       (b + 1) & 0x7F, key up when bit 7 of b is set
@@ -49,7 +50,7 @@ namespace {
 // (after the line that filled it, so a run stays reproducible).
 constexpr uint64_t SCRATCH_LIMIT = uint64_t{64} << 20;
 
-constexpr int FRAMES_PER_INPUT = 32;
+constexpr int FRAMES_PER_INPUT = 16;
 
 constexpr std::array<const char*, 8> FILE_NAMES = {"a.gif", "a.bmp", "a.tlp", "a.nem",
                                                    "a.smp", "a.pal", "f0", "f1"};
@@ -115,6 +116,7 @@ Session& session() {
         if (s->editor->init() != 0) std::abort();
         s->editor->loadResources();
         s->editor->enterEditor(false);
+        s->editor->resetSession();
         return s;
     }();
     return *made;
@@ -139,7 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform.keys.fill(0);
     platform.messages.clear();
     MappingEditor* editor = session().editor.get();
-    editor->resetSession();
     if (!editor->console) std::abort();
     Console& console = *editor->console;
     // SPRITEFOLD_FUZZ_ECHO=1 shows what the commands print (for reading a reproducer).
@@ -205,5 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     editor->composeEditingFrame(false);
     editor->composeEditingFrame(true);
+    // Reset now rather than before the next input: what this input allocated is freed within
+    // it, so libFuzzer's leak check (which reruns any input that frees less than it allocates)
+    // only fires for real leaks.
+    editor->resetSession();
     return 0;
 }

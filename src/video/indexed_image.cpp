@@ -158,9 +158,15 @@ void blit(const IndexedImage& source, IndexedImage& destination, int32_t dx, int
     const bool filled = fillIndex != NO_FILL;
     const uint8_t fillValue = static_cast<uint8_t>(fillIndex & 255);
 
+    // Rows are width pixels apart; computed here rather than per row through row(), which
+    // costs more than a glyph's row copy.
+    const uint8_t* const srcPixels = source.pixels.data();
+    uint8_t* const dstPixels = destination.pixels.data();
+    const auto srcWidth = static_cast<size_t>(source.width);
+    const auto dstWidth = static_cast<size_t>(destination.width);
     for (int64_t r = r0; r < r1; ++r) {
-        const uint8_t* src = source.row(static_cast<int32_t>(rowStart + rowStep * r));
-        uint8_t* dst = destination.row(static_cast<int32_t>(dstY + r)) + dstX;
+        const uint8_t* src = srcPixels + static_cast<size_t>(rowStart + rowStep * r) * srcWidth;
+        uint8_t* dst = dstPixels + static_cast<size_t>(dstY + r) * dstWidth + dstX;
         if (!keyed && !filled && offset == 0 && colStep == 1) {
             std::memcpy(dst + c0, src + colStart + c0, static_cast<size_t>(c1 - c0));
             continue;
