@@ -14,20 +14,24 @@
 namespace {
 
 // The macro form cannot hold shape bits above the low four.
-std::vector<uint8_t> inForm(std::vector<uint8_t> record, AsmKind kind, int version, AsmForm form) {
+std::vector<uint8_t> inMacroForm(std::vector<uint8_t> record, AsmKind kind, int version, AsmForm form) {
     if (form == AsmForm::Raw || kind == AsmKind::Dplc) return record;
     const size_t unit = static_cast<size_t>(asmUnitSize(kind, version));
     for (size_t at = static_cast<size_t>(asmCountSize(version)) + 1; at < record.size(); at += unit) record[at] &= 0x0F;
     return record;
 }
 
+// A frame that a macro-form file keeps in plain rows (edited or not) keeps its high shape bits,
+// so where the writer had the loaded source (`rowsMayStay`) either record is right.
 void expectRecords(const std::string& text, AsmKind kind, int version, AsmForm form, std::string_view table,
-                   const std::vector<AsmFrameOut>& frames) {
+                   const std::vector<AsmFrameOut>& frames, bool rowsMayStay) {
     const auto back = parseAsm(text, kind, version, table);
     if (!back) std::abort();
     if (back->records.size() != frames.size()) std::abort();
     for (size_t i = 0; i < frames.size(); ++i) {
-        if (back->records[i] != inForm(frames[i].record, kind, version, form)) std::abort();
+        const std::vector<uint8_t>& record = back->records[i];
+        if (record == inMacroForm(frames[i].record, kind, version, form)) continue;
+        if (!rowsMayStay || record != frames[i].record) std::abort();
     }
 }
 
@@ -57,10 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A new file in each form, and the other form as a conversion.
     for (const AsmForm form : {AsmForm::Macro, AsmForm::Raw}) {
         if (frames.empty()) break;
-        expectRecords(writeAsm(nullptr, {}, frames, kind, version, form, "Fuzz"), kind, version, form, {}, frames);
+        expectRecords(writeAsm(nullptr, {}, frames, kind, version, form, "Fuzz"), kind, version, form, {}, frames,
+                      false);
         if (form == load->form) continue;
         expectRecords(writeAsm(&load->source, load->tableLabel, frames, kind, version, form), kind, version, form,
-                      load->tableLabel, frames);
+                      load->tableLabel, frames, true);
     }
 
     // Edits: the first frame dropped, the last repeated with a changed piece or entry, a
@@ -76,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (edited.empty()) return 0;
     expectRecords(writeAsm(&load->source, load->tableLabel, edited, kind, version, load->form), kind, version,
-                  load->form, load->tableLabel, edited);
+                  load->form, load->tableLabel, edited, true);
     return 0;
 }
