@@ -94,7 +94,7 @@ void MappingEditor::drawStrip(IndexedImage& canvas) {
 }
 
 void MappingEditor::newDocument() {
-    document = std::make_unique<MappingsDocument>();
+    document = MappingsDocument::replacing(std::move(document));
     document->setArtHook([this](const ArtChange& change, bool undo) { applyArtChange(change, undo, res.bank, dplcArt); });
 }
 

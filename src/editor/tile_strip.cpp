@@ -10,8 +10,12 @@ namespace {
 int32_t shownTiles(int32_t tileCount) { return std::clamp(tileCount, 0, BANK_TILES); }
 
 void fillColumns(IndexedImage& canvas, int32_t left, int32_t right, int index) {
+    const int32_t from = std::max(left, 0);
+    const int32_t to = std::min(right, canvas.width);
+    if (from >= to) return;
     for (int32_t y = 0; y < canvas.height; ++y) {
-        for (int32_t x = std::max(left, 0); x < std::min(right, canvas.width); ++x) canvas.row(y)[x] = static_cast<uint8_t>(index);
+        uint8_t* row = canvas.row(y);
+        std::fill(row + from, row + to, static_cast<uint8_t>(index));
     }
 }
 

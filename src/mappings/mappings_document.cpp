@@ -77,6 +77,25 @@ std::string formatName(MappingFormat format) { return "sonic " + std::to_string(
 
 MappingsDocument::MappingsDocument() : mappings_(std::make_unique<SpriteMappings>()) {}
 
+MappingsDocument::MappingsDocument(std::unique_ptr<SpriteMappings> storage) : mappings_(std::move(storage)) {
+    SpriteMappings& m = *mappings_;
+    // Free slots are always cleared when freed, as close() relies on too.
+    for (MappingFrame& frame : m.frames) {
+        if (frame.inUse()) frame = MappingFrame{};
+    }
+    m.frameCount = 0;
+    m.format = MappingFormat::S1;
+    m.currentFrame = 0;
+    m.currentFragment = 0;
+}
+
+std::unique_ptr<MappingsDocument> MappingsDocument::replacing(std::unique_ptr<MappingsDocument> old) {
+    if (!old) return std::make_unique<MappingsDocument>();
+    std::unique_ptr<SpriteMappings> storage = std::move(old->mappings_);
+    old.reset();  // its history and state go first
+    return std::unique_ptr<MappingsDocument>(new MappingsDocument(std::move(storage)));
+}
+
 MappingFrame* MappingsDocument::frameInUse(int32_t frame) {
     if (frame < 0 || frame >= MAX_FRAMES) return nullptr;
     MappingFrame& slot = mappings_->frames[static_cast<size_t>(frame)];

@@ -102,6 +102,9 @@ public:
     static constexpr size_t MAX_HISTORY_BYTES = size_t{64} << 20;
 
     MappingsDocument();
+    // A new document in the frame storage of `old` (about a megabyte), cleared, so that
+    // replacing a document costs no fresh allocation; `old` goes.
+    static std::unique_ptr<MappingsDocument> replacing(std::unique_ptr<MappingsDocument> old);
     MappingsDocument(const MappingsDocument&) = delete;
     MappingsDocument& operator=(const MappingsDocument&) = delete;
 
@@ -221,6 +224,8 @@ private:
     void record(Step step);
     static size_t stepBytes(const Step& step);
     static std::string describe(const Step& step);
+
+    explicit MappingsDocument(std::unique_ptr<SpriteMappings> storage);
 
     std::unique_ptr<SpriteMappings> mappings_;
     DocumentState state_;

@@ -4,6 +4,7 @@
 #include "mappings_harness.h"
 
 #include <functional>
+#include <memory>
 
 #include "mappings/mappings_document.h"
 
@@ -246,6 +247,31 @@ TEST(MappingsDocument, KnowsWhatIsUnsaved) {
     MappingsDocument fresh;
     fresh.create(MappingFormat::S2);
     EXPECT_FALSE(fresh.modified());
+}
+
+TEST(MappingsDocument, AReplacingDocumentStartsEmptyInTheOldStorage) {
+    auto document = std::make_unique<MappingsDocument>();
+    LoadedMappings loaded = numberedFrames({3, 1, 2}, MappingFormat::S3);
+    loaded.fileName = "obj.smp";
+    document->load(std::move(loaded));
+    document->setFragment(2, 1, moved(*document, 2, 1, 5, 5));
+    document->select(2, 1);
+    const SpriteMappings* storage = &document->mappings();
+
+    const auto replaced = MappingsDocument::replacing(std::move(document));
+    EXPECT_EQ(&replaced->mappings(), storage);
+    const MappingsDocument fresh;
+    EXPECT_EQ(snapshot(*replaced), snapshot(fresh));
+    EXPECT_EQ(replaced->mappings().currentFrame, 0);
+    EXPECT_EQ(replaced->mappings().currentFragment, 0);
+    EXPECT_EQ(replaced->fileName(), "");
+    EXPECT_FALSE(replaced->modified());
+    EXPECT_EQ(replaced->undo(), std::nullopt);
+    for (const MappingFrame& frame : replaced->mappings().frames) {
+        EXPECT_FALSE(frame.inUse());
+        EXPECT_EQ(frame.sourceRecord, -1);
+        EXPECT_EQ(frame.fragments[1].fields(), FragmentFields{});
+    }
 }
 
 TEST(MappingsDocument, AChangedPatternDropsTheTwoPlayerWordAFileGave) {
