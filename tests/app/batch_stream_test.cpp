@@ -213,7 +213,6 @@ TEST_F(BatchStream, FailedSavesAndRefusedInputFailTheRun) {
 }
 
 TEST_F(BatchStream, AFullStandardOutputFailsTheRun) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     for (const char* arguments : {" -c version", " --version"}) {
         const std::string command = std::string(SPRITEFOLD_BINARY) + arguments + " >/dev/full 2>/dev/null";
         const int raw = std::system(command.c_str());

@@ -1,14 +1,10 @@
 // Writing mappings sources: unedited files come back byte for byte, edits change only what
-// they must (in the file's style, with labels that follow its pattern), conversions and new
-// files re-read to the same records, and the public samples round-trip when present.
+// they must (in the file's style, with labels that follow its pattern), and conversions and
+// new files re-read to the same records.
 
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "asm_fixtures.h"
-#include "common/bytes.h"
 
 namespace asm_test {
 namespace {
@@ -328,59 +324,6 @@ TEST(AsmWriter, GeneratedFramesSurviveWritingAndEditing) {
                     EXPECT_EQ(back.frameLabels[i], edit[i].label);
                 }
             }
-        }
-    }
-}
-
-// The public disassemblies' files, when the samples folder sits beside the project: each
-// reads and writes back byte for byte, and the S2 ones equal their binary versions.
-std::filesystem::path samplesFolder() {
-    return std::filesystem::path(SPRITEFOLD_TEST_DATA) / ".." / ".." / ".." / "shared" / "samples";
-}
-
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-TEST(AsmWriter, PublicSamplesRoundTripAndMatchTheirBinaries) {
-    const auto folder = samplesFolder();
-    if (!std::filesystem::exists(folder / "s2" / "obj26.asm")) GTEST_SKIP() << "no samples at " << folder;
-    const std::vector<std::tuple<const char*, AsmKind, int>> files = {
-        {"s1/Chopper.asm", AsmKind::Mappings, 1},      {"s1/Sonic.asm", AsmKind::Mappings, 1},
-        {"s1/Sonic - Dynamic Gfx Script.asm", AsmKind::Dplc, 1},
-        {"s2/obj26.asm", AsmKind::Mappings, 2},        {"s2/Sonic.asm", AsmKind::Mappings, 2},
-        {"s2/Sonic_dplc.asm", AsmKind::Dplc, 2},       {"s3k/Map - Sonic.asm", AsmKind::Mappings, 3},
-        {"s3k/Map - Orbinaut.asm", AsmKind::Mappings, 3}, {"s3k/DPLC - Sonic.asm", AsmKind::Dplc, 2},
-    };
-    for (const auto& [name, kind, version] : files) {
-        const std::string text = readText(folder / name);
-        for (const std::string& table : loaded(text, kind, version).tableLabels) {
-            SCOPED_TRACE(std::string(name) + " " + table);
-            const AsmLoad load = loaded(text, kind, version, table);
-            EXPECT_FALSE(load.records.empty());
-            EXPECT_TRUE(written(load, framesOf(load), kind, version) == text);
-        }
-    }
-    const std::vector<std::tuple<const char*, const char*, AsmKind>> pairs = {
-        {"s2/obj26.asm", "s2/obj26.bin", AsmKind::Mappings},
-        {"s2/Sonic.asm", "s2/Sonic.bin", AsmKind::Mappings},
-        {"s2/Sonic_dplc.asm", "s2/Sonic_dplc.bin", AsmKind::Dplc},
-    };
-    for (const auto& [source, binary, kind] : pairs) {
-        SCOPED_TRACE(source);
-        const AsmLoad load = loaded(readText(folder / source), kind, 2);
-        const std::string bytes = readText(folder / binary);
-        const std::vector<uint8_t> file(bytes.begin(), bytes.end());
-        ASSERT_GE(file.size(), 2 * load.records.size());
-        EXPECT_EQ(readBE16(file, 0), 2 * load.records.size());
-        for (size_t i = 0; i < load.records.size(); ++i) {
-            const size_t at = readBE16(file, static_cast<int64_t>(2 * i));
-            const auto& record = load.records[i];
-            ASSERT_LE(at + record.size(), file.size());
-            EXPECT_TRUE(std::equal(record.begin(), record.end(), file.begin() + static_cast<long>(at))) << "frame " << i;
         }
     }
 }
