@@ -10,15 +10,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/file_reader.h"
 #include "compression/kosinski.h"
 #include "compression/nemesis.h"
 #include "compression/nemesis_best.h"
@@ -35,12 +33,6 @@ void fail(const std::string& what) {
     ++failures;
 }
 
-std::optional<std::vector<uint8_t>> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 struct Sample {
     std::string name;
     std::vector<uint8_t> compressed;
@@ -55,8 +47,8 @@ std::vector<Sample> samples(const fs::path& folder, std::initializer_list<std::s
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const fs::path& path = entry.path();
         if (std::find(extensions.begin(), extensions.end(), path.extension().string()) == extensions.end()) continue;
-        const auto compressed = readBytes(path);
-        const auto decompressed = readBytes(path.string() + ".decompressed");
+        const auto compressed = readFile(path.string());
+        const auto decompressed = readFile(path.string() + ".decompressed");
         if (compressed && decompressed) found.push_back({path.filename().string(), *compressed, *decompressed});
     }
     std::sort(found.begin(), found.end(), [](const Sample& a, const Sample& b) { return a.name < b.name; });
@@ -117,8 +109,8 @@ void checkAssembly(const fs::path& folder) {
     };
     int tables = 0;
     for (const auto& [name, kind, version] : files) {
-        const auto bytes = readBytes(folder / name);
-        if (!bytes) return fail(std::string(name) + ": cannot be read");
+        const auto bytes = readFile((folder / name).string());
+        if (!bytes) return fail(bytes.reason());
         const std::string text(bytes->begin(), bytes->end());
         const auto first = parseAsm(text, kind, version, {});
         if (!first) return fail(std::string(name) + ": " + first.reason());
@@ -139,9 +131,9 @@ void checkAssembly(const fs::path& folder) {
         {"s2/Sonic_dplc.asm", "s2/Sonic_dplc.bin", AsmKind::Dplc},
     };
     for (const auto& [source, binary, kind] : pairs) {
-        const auto text = readBytes(folder / source);
-        const auto file = readBytes(folder / binary);
-        if (!text || !file) return fail(std::string(binary) + ": cannot be read");
+        const auto text = readFile((folder / source).string());
+        const auto file = readFile((folder / binary).string());
+        if (!text || !file) return fail(!text ? text.reason() : file.reason());
         const auto load = parseAsm(std::string(text->begin(), text->end()), kind, 2, {});
         if (!load) return fail(std::string(source) + ": " + load.reason());
         const std::vector<uint8_t>& bytes = *file;

@@ -28,6 +28,15 @@ size_t stateBytes(const DplcState& dplc) {
     return bytes;
 }
 
+// Frees every frame slot and the private images of its fragments. Slots are cleared whenever
+// they are freed, so only those in use need clearing.
+void freeAllFrames(SpriteMappings& m) {
+    for (MappingFrame& frame : m.frames) {
+        if (frame.inUse()) frame = MappingFrame{};
+    }
+    m.frameCount = 0;
+}
+
 }  // namespace
 
 StoredFrame storeFrame(const MappingFrame& frame) {
@@ -79,11 +88,7 @@ MappingsDocument::MappingsDocument() : mappings_(std::make_unique<SpriteMappings
 
 MappingsDocument::MappingsDocument(std::unique_ptr<SpriteMappings> storage) : mappings_(std::move(storage)) {
     SpriteMappings& m = *mappings_;
-    // Free slots are always cleared when freed, as close() relies on too.
-    for (MappingFrame& frame : m.frames) {
-        if (frame.inUse()) frame = MappingFrame{};
-    }
-    m.frameCount = 0;
+    freeAllFrames(m);
     m.format = MappingFormat::S1;
     m.currentFrame = 0;
     m.currentFragment = 0;
@@ -217,10 +222,7 @@ EditRefusal MappingsDocument::close() {
         lists.insert(lists.end(), state_.dplc.extra.begin(), state_.dplc.extra.end());
         state_.dplc.extra = std::move(lists);
     }
-    for (MappingFrame& frame : mappings_->frames) {
-        if (frame.inUse()) frame = MappingFrame{};  // releases every private image and frees the slot
-    }
-    mappings_->frameCount = 0;
+    freeAllFrames(*mappings_);
     state_.fileName.clear();
     state_.source.reset();
     applySelection(Selection{});
