@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "mappings/mappings_document.h"
+#include "model/mappings_document.h"
 
 namespace {
 

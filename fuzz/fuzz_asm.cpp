@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mappings/asm_source.h"
+#include "formats/asm_source.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "mappings/dplc_layout.h"
+#include "formats/dplc_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;

@@ -14,8 +14,8 @@
 #include "common/file_reader.h"
 #include "console/console.h"
 #include "fuzz_support.h"
-#include "mappings/mappings_file_commands.h"
-#include "mappings/mappings_layout.h"
+#include "commands/mappings_file_commands.h"
+#include "formats/mappings_layout.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "common/file_reader.h"
 #include "console/console.h"
 #include "fuzz_support.h"
-#include "patterns/palette_commands.h"
+#include "commands/palette_commands.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "compression/kosinski.h"
 #include "compression/nemesis.h"
 #include "compression/nemesis_best.h"
-#include "mappings/asm_source.h"
+#include "formats/asm_source.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 
 #include "app/command_help.h"
 #include "app/mapping_editor.h"
-#include "app/picture_commands.h"
-#include "app/sprite_image_commands.h"
+#include "commands/picture_commands.h"
+#include "commands/sprite_image_commands.h"
 #include "app/window_commands.h"
 #include "console/console_commands.h"
 #include "editor/view_settings.h"
-#include "mappings/asm_file_commands.h"
-#include "mappings/dplc_commands.h"
-#include "mappings/mapping_commands.h"
-#include "mappings/mappings_file_commands.h"
-#include "patterns/palette_commands.h"
-#include "patterns/pattern_command.h"
-#include "patterns/tile_file_commands.h"
+#include "commands/asm_file_commands.h"
+#include "commands/dplc_commands.h"
+#include "commands/mapping_commands.h"
+#include "commands/mappings_file_commands.h"
+#include "commands/palette_commands.h"
+#include "commands/pattern_command.h"
+#include "commands/tile_file_commands.h"
 
 void MappingEditor::registerCommands() {
     if (!console) return;

@@ -1,5 +1,5 @@
 #include "app/mapping_editor.h"
-#include "app/sprite_image_commands.h"
+#include "commands/sprite_image_commands.h"
 #include "editor/tile_strip.h"
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 #include "common/version.h"
 #include "console/console_commands.h"
 #include "editor/overlays.h"
-#include "mappings/mapping_commands.h"
-#include "patterns/palette_commands.h"
+#include "commands/mapping_commands.h"
+#include "commands/palette_commands.h"
 #include "render/cue_loader.h"
 #include "render/sprite_renderer.h"
 

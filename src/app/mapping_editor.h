@@ -13,8 +13,8 @@
 #include "editor/mouse_editing.h"
 #include "editor/view_settings.h"
 #include "imagefiles/resources.h"
-#include "mappings/mappings_document.h"
-#include "patterns/tile_file_commands.h"
+#include "model/mappings_document.h"
+#include "commands/tile_file_commands.h"
 
 enum class EditorState { Title, Starting, Editing };
 

@@ -15,14 +15,6 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 }  // namespace
 
-std::string lowerCase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
-}
-
 std::string_view argumentLine(const CommandArgs& args) {
     const std::string_view text = args.argumentText().value_or(std::string_view{});
     return text.substr(0, text.find('\n'));

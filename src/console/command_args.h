@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
+
 class Console;
 class CommandArgs;
 
@@ -50,8 +52,6 @@ private:
     std::optional<size_t> argumentStart_;
 };
 
-// ASCII letters lowered, everything else as it is (command names and words).
-std::string lowerCase(std::string_view text);
 // The argument text up to the end of its line (empty without arguments).
 std::string_view argumentLine(const CommandArgs& args);
 

@@ -5,7 +5,7 @@
 
 #include "editor/status_display.h"
 #include "editor/view_settings.h"
-#include "mappings/mappings_document.h"
+#include "model/mappings_document.h"
 #include "video/display_frame.h"
 #include "video/font.h"
 #include "video/indexed_image.h"

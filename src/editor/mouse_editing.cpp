@@ -6,7 +6,7 @@
 
 #include "editor/tile_strip.h"
 #include "editor/view_settings.h"
-#include "mappings/mappings_document.h"
+#include "model/mappings_document.h"
 #include "render/sprite_renderer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "editor/editing_keys.h"
 #include "editor/view_settings.h"
-#include "mappings/sprite_mappings.h"
+#include "model/sprite_mappings.h"
 #include "video/display_frame.h"
 #include "video/font.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mappings/sprite_mappings.h"
+#include "model/sprite_mappings.h"
 
 struct IndexedImage;
 struct Font;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "mappings/sprite_mappings.h"
+#include "model/sprite_mappings.h"
 #include "video/pattern_bank.h"
 
 // Fills bank tiles 0.. from the art (32 bytes a tile) by the cues and returns how many tiles

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "mappings/sprite_mappings.h"
+#include "model/sprite_mappings.h"
 #include "video/indexed_image.h"
 #include "video/pattern_bank.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "mappings/mappings_layout.h"
+#include "formats/mappings_layout.h"
 #include "video/indexed_image.h"
 
 inline constexpr int SPRITE_MAX_PIECES = 128;

@@ -11,7 +11,7 @@
 
 #include "app/command_help.h"
 #include "app/editor_test_support.h"
-#include "patterns/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace {
 

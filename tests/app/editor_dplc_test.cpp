@@ -12,7 +12,7 @@
 #include "app/editor_test_support.h"
 #include "compression/kosinski.h"
 #include "compression/nemesis.h"
-#include "patterns/scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "video/font.h"
 
 namespace {

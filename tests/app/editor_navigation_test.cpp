@@ -10,8 +10,8 @@
 #include "app/editor_test_support.h"
 #include "app/picture_layout.h"
 #include "editor/tile_strip.h"
-#include "patterns/scratch_directory.h"
-#include "patterns/tile_files.h"
+#include "support/scratch_directory.h"
+#include "formats/tile_files.h"
 
 namespace {
 

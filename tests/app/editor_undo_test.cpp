@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/editor_test_support.h"
-#include "mappings/mappings_layout.h"
+#include "formats/mappings_layout.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "editor/editing_keys.h"
 #include "editor/overlays.h"
 #include "editor/status_display.h"
-#include "mappings/sprite_mappings.h"
+#include "model/sprite_mappings.h"
 #include "video/pattern_bank.h"
 
 namespace {

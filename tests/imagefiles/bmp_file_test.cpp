@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imagefiles/bmp_file.h"
-#include "patterns/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "imagefiles/bmp_file.h"
 #include "imagefiles/decoded_image.h"
 #include "imagefiles/png_file.h"
-#include "patterns/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace {
 

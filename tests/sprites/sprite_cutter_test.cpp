@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mappings/mappings_layout.h"
+#include "formats/mappings_layout.h"
 #include "sprites/sprite_cutter.h"
 #include "video/pattern_bank.h"
 #include "render/sprite_renderer.h"

@@ -1,0 +1,40 @@
+#include "commands/command_files.h"
+
+#include "common/file_reader.h"
+#include "common/file_writer.h"
+
+std::string fileNameToFirstSpace(const CommandArgs& args) {
+    const std::optional<std::string_view> text = args.argumentText();
+    if (!text) return {};
+    // A quoted name may hold blanks: it is the first argument, without its quotes.
+    if (text->front() == '"') return std::string(args.arg(1).value_or(std::string_view{}));
+    return std::string(text->substr(0, text->find(' ')));
+}
+
+std::string wholeArgumentText(const CommandArgs& args) {
+    const std::optional<std::string_view> text = args.argumentText();
+    return text ? std::string(*text) : std::string();
+}
+
+void printFileError(Console& console, const std::string& reason) {
+    console.printFailure("error:\n" + reason + ".\n\n");
+}
+
+std::optional<std::vector<uint8_t>> readFileReporting(Console& console, const std::string& fileName) {
+    Result<std::vector<uint8_t>> bytes = readFile(fileName);
+    if (!bytes) {
+        printFileError(console, bytes.reason());
+        return std::nullopt;
+    }
+    return std::move(*bytes);
+}
+
+bool writeFileReporting(Console& console, const std::string& fileName, std::span<const uint8_t> bytes) {
+    const Result<WriteOutcome> written = writeFile(fileName, bytes);
+    if (!written) {
+        printFileError(console, written.reason());
+        return false;
+    }
+    if (!written->note.empty()) console.print("note: " + written->note + "\n");
+    return true;
+}

@@ -1,0 +1,179 @@
+#include "commands/mapping_commands.h"
+
+#include <algorithm>
+#include <string>
+
+#include "commands/mapping_messages.h"
+
+namespace {
+
+constexpr const char* NOT_IN_EDIT_MODE = "you are not in edit mode!\n\n";
+
+int formatNumber(MappingFormat format) { return static_cast<int>(format); }
+
+// The frame and fragment commands need edit mode; prints why not.
+bool inEditMode(bool editMode, Console& console) {
+    if (!editMode) console.printFailure(NOT_IN_EDIT_MODE);
+    return editMode;
+}
+
+}  // namespace
+
+void createMappingsCommand(MappingsDocument& document, MappingFormat format, Console& console) {
+    if (document.create(format) == EditRefusal::AlreadyLoaded) {
+        console.printFailure(MAPPINGS_ALREADY_LOADED);
+        return;
+    }
+    console.print("Frame 1 has 1 number of fragments.\n");
+    console.printf("\nsonic %d mappings successfully created.\n\n", formatNumber(format));
+}
+
+void deleteMappingsCommand(MappingsDocument& document, Console& console) {
+    const SpriteMappings& mappings = document.mappings();
+    if (!mappings.loaded()) {
+        console.printFailure(NO_MAPPINGS_LOADED);
+        return;
+    }
+    for (size_t i = 0; i < mappings.frames.size(); ++i) {
+        const MappingFrame& frame = mappings.frames[i];
+        if (!frame.inUse()) continue;
+        const int count = std::min<int>(frame.fragmentCount, MAX_FRAGMENTS);
+        for (int k = 0; k < count; ++k) console.printf("deleted fragment %d of frame %d.\n", k, static_cast<int>(i));
+    }
+    document.close();
+    console.print("\nmappings successfully deleted.\n\n");
+}
+
+void incFrameCommand(MappingsDocument& document, bool editMode, Console& console) {
+    if (!inEditMode(editMode, console)) return;
+    switch (document.insertFrame()) {
+    case EditRefusal::None:
+        console.print("\nframe successfully added\ninbetween the current selected frame\nand the next frame.\n\n");
+        break;
+    case EditRefusal::FrameLimit:
+        console.printFailure("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
+        break;
+    default:
+        console.printFailure(NO_MAPPINGS_LOADED);
+        break;
+    }
+}
+
+void decFrameCommand(MappingsDocument& document, bool editMode, Console& console) {
+    if (!inEditMode(editMode, console)) return;
+    switch (document.deleteFrame()) {
+    case EditRefusal::None:
+        console.print("\nframe successfully deleted.\n\n");
+        break;
+    case EditRefusal::OnlyFrame:
+        console.printFailure("cannot delete the first frame!\n\n");
+        break;
+    default:
+        console.printFailure(NO_MAPPINGS_LOADED);
+        break;
+    }
+}
+
+void addFragmentCommand(MappingsDocument& document, bool editMode, Console& console) {
+    if (!inEditMode(editMode, console)) return;
+    switch (document.insertFragment()) {
+    case EditRefusal::None:
+        console.print("\nfragment successfully added\ninbetween the current selected fragment\nand the next fragment.\n\n");
+        break;
+    case EditRefusal::FragmentLimit:
+        console.printFailure("cannot add a fragment!\nthe frame already holds 128 fragments.\n\n");
+        break;
+    default:
+        console.printFailure("no mappings to add fragment to!\n\n");
+        break;
+    }
+}
+
+void delFragmentCommand(MappingsDocument& document, bool editMode, Console& console) {
+    if (!inEditMode(editMode, console)) return;
+    switch (document.deleteFragment()) {
+    case EditRefusal::None:
+        console.print("\nfragment successfully deleted.\n\n");
+        break;
+    case EditRefusal::OnlyFragment:
+        console.printFailure("cannot delete the first fragment!\n\n");
+        break;
+    default:
+        console.printFailure("no mappings to delete fragment from!\n\n");
+        break;
+    }
+}
+
+void frameCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
+    const SpriteMappings& mappings = document.mappings();
+    if (args.count() != 2) {
+        console.printFailure("use:\nframe [number].\n\n");
+        return;
+    }
+    if (!mappings.loaded()) {
+        console.printFailure(NO_MAPPINGS_LOADED);
+        return;
+    }
+    const int32_t frame = readInteger(args.arg(1));
+    if (frame < 0 || frame >= mappings.frameCount) {
+        console.printFailure("error:\nthere are " + std::to_string(mappings.frameCount) + " frames: 0 to " +
+                             std::to_string(mappings.frameCount - 1) + ".\n\n");
+        return;
+    }
+    document.select(frame, 0);
+    const MappingFrame& selected = mappings.frames[static_cast<size_t>(frame)];
+    console.printf("frame %d of %d selected: %d fragments%s.\n\n", frame, mappings.frameCount,
+                   static_cast<int>(selected.fragmentCount), selected.disabled ? ", disabled" : "");
+}
+
+void fragmentCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
+    const SpriteMappings& mappings = document.mappings();
+    if (args.count() != 2) {
+        console.printFailure("use:\nfragment [number].\n\n");
+        return;
+    }
+    if (!mappings.loaded()) {
+        console.printFailure(NO_MAPPINGS_LOADED);
+        return;
+    }
+    const int32_t frame = std::clamp<int32_t>(mappings.currentFrame, 0, mappings.frameCount - 1);
+    const int32_t count = mappings.frames[static_cast<size_t>(frame)].fragmentCount;
+    const int32_t fragment = readInteger(args.arg(1));
+    if (fragment < 0 || fragment >= count) {
+        console.printFailure("error:\nframe " + std::to_string(frame) + " has " + std::to_string(count) + " fragments: 0 to " +
+                             std::to_string(count - 1) + ".\n\n");
+        return;
+    }
+    document.select(frame, fragment);
+    console.printf("fragment %d of %d in frame %d selected.\n\n", fragment, count, frame);
+}
+
+void framesCommand(const MappingsDocument& document, Console& console) {
+    const SpriteMappings& mappings = document.mappings();
+    if (!mappings.loaded()) {
+        console.printFailure(NO_MAPPINGS_LOADED);
+        return;
+    }
+    for (int32_t i = 0; i < mappings.frameCount; ++i) {
+        const MappingFrame& frame = mappings.frames[static_cast<size_t>(i)];
+        console.printf("frame %d: %d fragments%s%s\n", i, static_cast<int>(frame.fragmentCount),
+                       frame.disabled ? ", disabled" : "", i == mappings.currentFrame ? " <" : "");
+    }
+    console.printf("%d frames.\n\n", static_cast<int>(mappings.frameCount));
+}
+
+void undoCommand(MappingsDocument& document, Console& console) {
+    if (const auto what = document.undo()) {
+        console.print("undone: " + *what + ".\n\n");
+    } else {
+        console.printFailure("nothing to undo!\n\n");
+    }
+}
+
+void redoCommand(MappingsDocument& document, Console& console) {
+    if (const auto what = document.redo()) {
+        console.print("redone: " + *what + ".\n\n");
+    } else {
+        console.printFailure("nothing to redo!\n\n");
+    }
+}
