@@ -107,7 +107,6 @@ constexpr std::array HELP_TABLE{
 
 constexpr std::string_view NO_DESCRIPTION = "no description";
 
-
 }  // namespace
 
 std::span<const CommandHelp> commandHelp() { return HELP_TABLE; }
@@ -119,7 +118,7 @@ const CommandHelp* findCommandHelp(std::string_view name) {
 }
 
 void helpCommand(CommandArgs& args, Console& console) {
-    const std::vector<ConsoleCommand>& registered = args.commands();
+    const std::vector<ConsoleCommand>& registered = console.commands().commands();
     if (const auto wanted = args.arg(1)) {
         const std::string name = lowerCase(*wanted);
         const bool known = std::any_of(registered.begin(), registered.end(),

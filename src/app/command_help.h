@@ -21,7 +21,7 @@ std::span<const CommandHelp> commandHelp();
 // The entry of that name (lower case), or nullptr when the table has none.
 const CommandHelp* findCommandHelp(std::string_view name);
 
-// help [name]: the registered commands (args.commands()), sorted by name, one line each
+// help [name]: the console's registered commands, sorted by name, one line each
 // "name: summary"; help NAME (any case) prints "name: summary.\nuse:\n" and the usage. An
 // unknown name is a failure naming it.
 void helpCommand(CommandArgs& args, Console& console);

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "console/console.h"
-
 namespace {
 
 bool isSingleCharToken(unsigned char c) {
     return c == '{' || c == '}' || c == '(' || c == ')' || c == '\'' || c == ':';
 }
-
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -20,20 +17,9 @@ std::string_view argumentLine(const CommandArgs& args) {
     return text.substr(0, text.find('\n'));
 }
 
-int CommandArgs::registerCommand(std::string_view name, CommandHandler handler) {
-    std::string lowered = lowerCase(name);
-    for (const auto& command : commands_) {
-        if (command.name == lowered) return COMMAND_FAILED;
-    }
-    commands_.push_back(ConsoleCommand{std::move(lowered), std::move(handler)});
-    return COMMAND_DONE;
-}
-
-int CommandArgs::execute(std::string_view line) {
+CommandArgs::CommandArgs(std::string_view line) {
     // A line ends at its first NUL, as typed text would.
     line_.assign(line.substr(0, line.find('\0')));
-    tokens_.clear();
-    argumentStart_.reset();
 
     const std::string& text = line_;
     const size_t end = text.size();
@@ -71,23 +57,6 @@ int CommandArgs::execute(std::string_view line) {
     }
 
     if (tokens_.size() < 2) argumentStart_.reset();  // e.g. a comment after the command word
-    if (tokens_.empty()) return COMMAND_DONE;
-    const std::string word = lowerCase(tokens_[0]);
-    for (const auto& command : commands_) {
-        if (command.name == word) {
-            command.handler(*this, console_);
-            return COMMAND_DONE;
-        }
-    }
-    return COMMAND_FAILED;
-}
-
-std::optional<std::string_view> CommandArgs::complete(std::string_view typed) const {
-    if (typed.empty() || typed[0] == '!') return std::nullopt;
-    for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
-        if (std::string_view(it->name).starts_with(typed)) return std::string_view(it->name);
-    }
-    return std::nullopt;
 }
 
 std::optional<std::string_view> CommandArgs::arg(int i) const {

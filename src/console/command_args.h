@@ -1,8 +1,8 @@
 #pragma once
-// The command registry, the line tokenizer and the argument accessors that handlers use.
+// The arguments of one command call: the line tokenized, and the two number-reading rules
+// that handlers use. Each call owns its own tokens, so a handler may run another line.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,45 +10,24 @@
 
 #include "common/text.h"
 
-class Console;
-class CommandArgs;
-
-// A console command: reads its arguments and reports only by printing to the console.
-using CommandHandler = std::function<void(CommandArgs&, Console&)>;
-
-struct ConsoleCommand {
-    std::string name;  // lower case
-    CommandHandler handler;
-};
-
 inline constexpr int MAX_TOKENS = 80;
-inline constexpr int COMMAND_DONE = 0;
-inline constexpr int COMMAND_FAILED = 20;  // name taken (register) or unknown (execute)
 
 class CommandArgs {
 public:
-    explicit CommandArgs(Console& owner) : console_(owner) { tokens_.reserve(MAX_TOKENS); }
-
-    // Lower-cases the name; 20 when a command of that name exists already.
-    int registerCommand(std::string_view name, CommandHandler handler);
-    // Tokenizes the line and runs the command its first token names. 0 for a blank line.
-    int execute(std::string_view line);
-    // The most recently registered command whose name starts with the typed text.
-    std::optional<std::string_view> complete(std::string_view typed) const;
+    // Tokenizes a line: blanks (codes 1 to 32) separate tokens, a line feed or "//" ends the
+    // line, a double-quoted token may hold blanks, and each of { } ( ) ' : is a token alone.
+    // At most MAX_TOKENS tokens are kept.
+    explicit CommandArgs(std::string_view line);
 
     int count() const { return static_cast<int>(tokens_.size()); }
     // Token i (0 is the command word), or nothing past the count.
     std::optional<std::string_view> arg(int i) const;
     // The raw line from the first argument to its end, or nothing when there is no argument.
     std::optional<std::string_view> argumentText() const;
-    // Registered commands, earliest first.
-    const std::vector<ConsoleCommand>& commands() const { return commands_; }
 
 private:
-    Console& console_;
-    std::vector<ConsoleCommand> commands_;
     std::vector<std::string> tokens_;
-    std::string line_;  // the line being executed; argumentText points into it
+    std::string line_;  // the line as given; argumentText points into it
     std::optional<size_t> argumentStart_;
 };
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "console/command_args.h"
+#include "console/command_registry.h"
 
 struct Font;
 struct IndexedImage;
@@ -45,7 +45,7 @@ public:
     int registerCommand(std::string_view name, CommandHandler handler) {
         return commands_.registerCommand(name, std::move(handler));
     }
-    CommandArgs& commands() { return commands_; }
+    CommandRegistry& commands() { return commands_; }
 
     // Appends to the output ring: line feed ends a line, carriage return rewrites the
     // current line, words wrap at 38 columns. Allocates nothing.
@@ -121,7 +121,7 @@ private:
     uint32_t currentSlot_ = 0;
     uint32_t browseSlot_ = 0;
     int32_t caret_ = 1;
-    CommandArgs commands_;
+    CommandRegistry commands_;
     const Font* font_;
     IndexedImage* screen_;
     bool shown_ = false;

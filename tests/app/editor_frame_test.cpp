@@ -144,7 +144,7 @@ TEST(EditorStarting, DrawsNothingRegistersTheTableAndGreets) {
 
     // So every prefix of an original name still completes as with the original table alone.
     Console originalConsole(nullptr, nullptr);
-    CommandArgs& original = originalConsole.commands();
+    CommandRegistry& original = originalConsole.commands();
     for (const std::string& name : table) original.registerCommand(name, [](CommandArgs&, Console&) {});
     for (const std::string& name : table) {
         for (size_t length = 1; length <= name.size(); ++length) {

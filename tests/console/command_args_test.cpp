@@ -1,4 +1,5 @@
 #include "console/command_args.h"
+#include "console/command_registry.h"
 #include "console/console.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ struct Recorder {
 class CommandArgsTest : public ::testing::Test {
 protected:
     Console console{nullptr, nullptr};
-    CommandArgs& args = console.commands();
+    CommandRegistry& args = console.commands();
     Recorder seen;
 
     void SetUp() override {
@@ -69,14 +70,14 @@ TEST_F(CommandArgsTest, TokenizerExamples) {
         EXPECT_EQ(seen.calls, 1) << c.line;
         EXPECT_EQ(seen.tokens, c.tokens) << c.line;
         EXPECT_EQ(seen.argumentText, c.argumentText) << c.line;
-        EXPECT_EQ(args.count(), static_cast<int>(c.tokens.size()));
+        EXPECT_EQ(CommandArgs(c.line).count(), static_cast<int>(c.tokens.size()));
     }
 }
 
 TEST_F(CommandArgsTest, BlankLinesAndCommentsRunNothing) {
     for (const char* line : {"", "   ", "// only a comment", "\n origin"}) {
         EXPECT_EQ(args.execute(line), COMMAND_DONE) << line;
-        EXPECT_EQ(args.count(), 0);
+        EXPECT_EQ(CommandArgs(line).count(), 0);
     }
     EXPECT_EQ(seen.calls, 0);
 }
@@ -89,19 +90,19 @@ TEST_F(CommandArgsTest, CommandWordsIgnoreCase) {
 }
 
 TEST_F(CommandArgsTest, ArgumentsPastTheCountAreAbsent) {
-    args.execute("origin 5");
-    EXPECT_EQ(args.count(), 2);
-    EXPECT_EQ(args.arg(1), "5");
-    EXPECT_FALSE(args.arg(2).has_value());
-    EXPECT_FALSE(args.arg(-1).has_value());
+    const CommandArgs line("origin 5");
+    EXPECT_EQ(line.count(), 2);
+    EXPECT_EQ(line.arg(1), "5");
+    EXPECT_FALSE(line.arg(2).has_value());
+    EXPECT_FALSE(line.arg(-1).has_value());
 }
 
 TEST_F(CommandArgsTest, EightyFiveWordsKeepEighty) {
     std::string line = "grid";
     for (int i = 1; i < 85; ++i) line += " w" + std::to_string(i);
     args.execute(line);
-    EXPECT_EQ(args.count(), 80);
-    EXPECT_EQ(args.arg(79), "w79");
+    EXPECT_EQ(seen.tokens.size(), 80u);
+    EXPECT_EQ(seen.tokens.back(), "w79");
 }
 
 TEST_F(CommandArgsTest, CompletionFollowsRegistrationOrder) {
@@ -120,6 +121,22 @@ TEST_F(CommandArgsTest, CompletionFollowsRegistrationOrder) {
             EXPECT_EQ(result, c.expected) << c.typed;
         }
     }
+}
+
+// A handler that runs another line keeps its own arguments: each call owns its tokens.
+TEST(CommandRegistry, AHandlerMayRunAnotherLine) {
+    Console console(nullptr, nullptr);
+    std::vector<std::string> inner;
+    std::vector<std::string> outerAfter;
+    console.registerCommand("inner", [&](CommandArgs& a, Console&) { inner.emplace_back(*a.arg(1)); });
+    console.registerCommand("outer", [&](CommandArgs& a, Console& c) {
+        c.commands().execute("inner x y z");
+        for (int i = 0; i < a.count(); ++i) outerAfter.emplace_back(*a.arg(i));
+        outerAfter.emplace_back(*a.argumentText());
+    });
+    EXPECT_EQ(console.commands().execute("outer one two"), COMMAND_DONE);
+    EXPECT_EQ(inner, std::vector<std::string>{"x"});
+    EXPECT_EQ(outerAfter, (std::vector<std::string>{"outer", "one", "two", "one two"}));
 }
 
 TEST(CommandRegistry, NamesAreStoredLowerCaseOnce) {

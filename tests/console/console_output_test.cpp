@@ -117,7 +117,7 @@ TEST(ConsoleOutput, VersionPrintsExactText) {
     Console console(nullptr, nullptr);
     std::string printed;
     console.setOutputListener([&](std::string_view text) { printed += text; });
-    CommandArgs& args = console.commands();
+    CommandArgs args("version");
     versionCommand(args, console);
     EXPECT_EQ(printed, "the spritefold.\nversion 3.05.\ncobalt edition.\n\n");
 }
