@@ -85,9 +85,9 @@ void MappingEditor::drawStrip(IndexedImage& canvas) {
     int line = view.paletteLineOffset;
     if (frame.inUse()) {
         const int32_t selected = std::clamp<int32_t>(m.currentFragment, 0, frame.fragmentCount - 1);
-        const uint16_t pattern = frame.fragments[static_cast<size_t>(selected)].pattern;
-        tile = pattern & 0x7FF;
-        line += (pattern >> 13) & 3;
+        const MappingFragment& piece = frame.fragments[static_cast<size_t>(selected)];
+        tile = piece.tile();
+        line += piece.paletteLine();
         scrollTileStrip(view, tile, res.bank.tileCount);
     }
     drawTileStrip(canvas, res.bank, view, tile, line & 3);

@@ -92,10 +92,9 @@ void loadMappingsAsmCommand(MappingsDocument& document, MappingFormat layout, Co
         }
         StoredFrame& stored = frames.frames.emplace_back();
         stored.label = loaded->frameLabels[i];
-        for (const MappingPiece& piece : frame->pieces) {
+        for (const Piece& piece : frame->pieces) {
             StoredFragment& fragment = stored.fragments.emplace_back();
-            fragment.fields = FragmentFields{piece.y, piece.shape, piece.pattern, piece.x, piece.twoPlayer.value_or(0),
-                                             piece.twoPlayer.has_value()};
+            fragment.fields = piece;
         }
     }
     if (frames.frames.size() > static_cast<size_t>(MAX_FRAMES)) {

@@ -230,7 +230,7 @@ void dplcEntryCommand(MappingsDocument& document, CommandArgs& args, Console& co
         return;
     }
     if (offset < 0 || offset > DPLC_MAX_OFFSET) {
-        console.printFailure("error:\nthe art offset must be 0 to 4095.\n\n");
+        console.printFailure("error:\nthe art offset must be 0 to " + std::to_string(DPLC_MAX_OFFSET) + ".\n\n");
         return;
     }
     char text[96];
@@ -255,8 +255,8 @@ BuiltCues buildCues(std::span<const StoredFragment> fragments) {
     // The art tiles the pieces name: a piece of w x h cells reads w * h tiles from its first.
     std::set<int32_t> used;
     for (const StoredFragment& fragment : fragments) {
-        const int32_t first = fragment.fields.pattern & 0x7FF;
-        const int32_t count = (((fragment.fields.shape >> 2) & 3) + 1) * ((fragment.fields.shape & 3) + 1);
+        const int32_t first = fragment.fields.tile();
+        const int32_t count = fragment.fields.tileCount();
         for (int32_t k = 0; k < count; ++k) used.insert(first + k);
     }
     // Runs of consecutive art tiles, at most 16 to a cue, loaded one after another.
@@ -273,9 +273,8 @@ BuiltCues buildCues(std::span<const StoredFragment> fragments) {
     }
     // A piece's tiles are consecutive in the art, and so in the order they are loaded.
     for (StoredFragment fragment : fragments) {
-        const int32_t first = fragment.fields.pattern & 0x7FF;
-        fragment.fields.pattern = static_cast<uint16_t>((fragment.fields.pattern & 0xF800) | (loadedAt[first] & 0x7FF));
-        fragment.fields.keepsTwoPlayer = false;
+        fragment.fields.setTile(loadedAt[fragment.fields.tile()]);
+        fragment.fields.twoPlayer.reset();
         built.fragments.push_back(fragment);
     }
     return built;

@@ -27,10 +27,9 @@ LoadedMappings loadedMappings(const ParsedMappings& parsed, MappingFormat layout
     for (size_t i = 0; i < parsed.frames.size(); ++i) {
         StoredFrame& stored = loaded.frames.emplace_back();
         stored.sourceRecord = parsed.source->entries[i];
-        for (const MappingPiece& piece : parsed.frames[i].pieces) {
+        for (const Piece& piece : parsed.frames[i].pieces) {
             StoredFragment& fragment = stored.fragments.emplace_back();
-            fragment.fields = FragmentFields{piece.y, piece.shape, piece.pattern, piece.x, piece.twoPlayer.value_or(0),
-                                             piece.twoPlayer.has_value()};
+            fragment.fields = piece;
         }
     }
     return loaded;

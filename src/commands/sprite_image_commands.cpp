@@ -20,8 +20,6 @@ constexpr int DEFAULT_SHEET_COLUMNS = 8;
 constexpr int SHEET_PADDING = 4;       // pixels around each frame of a sheet
 constexpr int SHEET_TEXT_COLOR = 64;   // the frame numbers' entry, after the 64 Genesis colours
 constexpr PaletteEntry SHEET_TEXT_GREY{128, 128, 128, 255};  // readable on light and dark viewers
-constexpr int32_t CUE_OFFSET_LIMIT = 4095;  // a cue's art offset has 12 bits
-constexpr int CUE_RUN = 16;                 // tiles one cue loads at most
 
 bool parseColourValue(std::optional<std::string_view> word, uint8_t& value) {
     if (!word || word->empty() || word->size() > 3) return false;
@@ -110,16 +108,16 @@ bool writePicture(Console& console, const std::string& fileName, const IndexedIm
 // The cue list that loads `count` tiles from art tile `first` on, 16 at a time.
 std::vector<DplcEntry> cueRuns(int32_t first, int32_t count) {
     std::vector<DplcEntry> cues;
-    for (int32_t k = 0; k < count; k += CUE_RUN) {
-        cues.push_back(DplcEntry{static_cast<uint8_t>(std::min(CUE_RUN, count - k)), static_cast<uint16_t>(first + k)});
+    for (int32_t k = 0; k < count; k += DPLC_MAX_TILES) {
+        cues.push_back(DplcEntry{static_cast<uint8_t>(std::min(DPLC_MAX_TILES, count - k)), static_cast<uint16_t>(first + k)});
     }
     return cues;
 }
 
 // How many tiles cues of 16-tile runs can still load from the art's end.
 int32_t dplcRoom(int32_t artTiles) {
-    if (artTiles > CUE_OFFSET_LIMIT) return 0;
-    return std::min(DPLC_ART_TILES - artTiles, (CUE_OFFSET_LIMIT - artTiles) / CUE_RUN * CUE_RUN + CUE_RUN);
+    if (artTiles > DPLC_MAX_OFFSET) return 0;
+    return std::min(DPLC_MAX_ART_TILES - artTiles, (DPLC_MAX_OFFSET - artTiles) / DPLC_MAX_TILES * DPLC_MAX_TILES + DPLC_MAX_TILES);
 }
 
 std::string lineList(const std::vector<int>& lines) {
@@ -215,12 +213,13 @@ void importSpriteCommand(MappingsDocument& document, PatternBank& bank, TileArt&
         art.countAfter = used + tileCount;
         art.before = encodeTiles(bank, tileCount, used);
     }
-    for (const MappingPiece& piece : cut->pieces) {
+    for (const Piece& piece : cut->pieces) {
         StoredFragment& fragment = frame.fragments.emplace_back();
         fragment.fields.x = piece.x;
         fragment.fields.y = piece.y;
         fragment.fields.shape = piece.shape;
-        fragment.fields.pattern = static_cast<uint16_t>((piece.pattern & 0xF800) | ((piece.pattern & 0x07FF) + pieceBase));
+        fragment.fields = piece;
+        fragment.fields.setTile(piece.tile() + pieceBase);
     }
 
     const int32_t frameNumber = document.mappings().loaded() ? document.mappings().currentFrame + 1 : 0;

@@ -1,4 +1,5 @@
 #include "commands/tile_file_commands.h"
+#include "model/genesis_limits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -59,9 +60,9 @@ void dplcArtCommand(TileArt& art, DisplayFrame& display, const std::optional<Rgb
                 return;
             }
             const auto count = static_cast<int32_t>(tiles->size() / TILE_BYTES);
-            if (count > DPLC_ART_TILES) {
+            if (count > DPLC_MAX_ART_TILES) {
                 printFileError(console, fileName + ": the image holds " + std::to_string(count) +
-                                            " tiles; dplc art holds at most " + std::to_string(DPLC_ART_TILES));
+                                            " tiles; dplc art holds at most " + std::to_string(DPLC_MAX_ART_TILES));
                 return;
             }
             takeImageColours(*picture, display);
@@ -76,7 +77,7 @@ void dplcArtCommand(TileArt& art, DisplayFrame& display, const std::optional<Rgb
             return;
         }
     }
-    const Result<ImportedTiles> tiles = importTiles(*file, source.offset, source.format, DPLC_ART_TILES);
+    const Result<ImportedTiles> tiles = importTiles(*file, source.offset, source.format, DPLC_MAX_ART_TILES);
     if (!tiles) {
         printFileError(console, fileName + ": " + tiles.reason());
         return;

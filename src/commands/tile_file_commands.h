@@ -27,7 +27,6 @@ struct TileArt {
     int32_t tileCount = 0;
     uint64_t revision = 0;       // counts loads, so cached tile stores know when to refill
 };
-inline constexpr int32_t DPLC_ART_TILES = 4111;  // a 12-bit cue offset plus a 16-tile run
 
 // dplc_art [file] offset [nemesis|kosinski|kosm|raw]: loads the art the cues read from, in
 // the same formats as import_pattern, or from a PNG, BMP or GIF picture cut into tiles row

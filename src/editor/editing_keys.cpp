@@ -92,7 +92,7 @@ EditingDisplay EditingKeys::editFragment(MappingsDocument& document, const ViewS
     if (selection != mappings.currentFragment) document.select(frameIndex, selection);
     const int32_t selected = std::clamp(selection, 0, MAX_FRAGMENTS - 1);
     const MappingFragment& fragment = frame.fragments[static_cast<size_t>(selected)];
-    FragmentFields fields = fragment.fields();
+    Piece fields = fragment.fields();
 
     if (keyRepeat(keys, DIK::F)) {
         if (letters) fields.shape = static_cast<uint8_t>(std::max(fields.shape - 1, 0));
@@ -100,34 +100,32 @@ EditingDisplay EditingKeys::editFragment(MappingsDocument& document, const ViewS
         if (letters) fields.shape = static_cast<uint8_t>(std::min(fields.shape + 1, 15));
     }
 
-    uint32_t pattern = fields.pattern;
-    if (letters && keys.pressed(DIK::Q)) pattern ^= 0x0800;
-    if (letters && keys.pressed(DIK::W)) pattern ^= 0x1000;
+    if (letters && keys.pressed(DIK::Q)) fields.pattern ^= PATTERN_HFLIP;
+    if (letters && keys.pressed(DIK::W)) fields.pattern ^= PATTERN_VFLIP;
 
-    int32_t line = static_cast<int32_t>((pattern >> 13) & 3);
+    int32_t line = fields.paletteLine();
     if (keys.pressed(DIK::G)) {
         if (letters) line = std::max(line - 1, 0);
     } else if (keys.pressed(DIK::B)) {
         if (letters) line = std::min(line + 1, 3);
     }
-    pattern = (pattern & ~0x6000u) | (static_cast<uint32_t>(line) << 13);
+    fields.setPaletteLine(line);
 
-    int32_t tile = static_cast<int32_t>(pattern & 0x7FF);
+    int32_t tile = fields.tile();
     for (const TileStep& pair : kTileSteps) {
         if (keyRepeat(keys, pair.decrease)) {
-            if (letters) tile = (tile - pair.step) & 0x7FF;
+            if (letters) tile = (tile - pair.step) & PATTERN_TILE_MASK;
         } else if (keyRepeat(keys, pair.increase)) {
-            if (letters) tile = (tile + pair.step) & 0x7FF;
+            if (letters) tile = (tile + pair.step) & PATTERN_TILE_MASK;
         }
     }
-    pattern = (pattern & ~0x7FFu) | static_cast<uint32_t>(tile);
+    fields.setTile(tile);
 
-    if (letters && keys.pressed(DIK::E)) pattern ^= 0x8000;
+    if (letters && keys.pressed(DIK::E)) fields.pattern ^= PATTERN_PRIORITY;
 
-    fields.pattern = static_cast<uint16_t>(pattern);
-    status_.priority = (pattern >> 15) & 1;
-    status_.vflip = (pattern >> 12) & 1;
-    status_.hflip = (pattern >> 11) & 1;
+    status_.priority = fields.priority() ? 1 : 0;
+    status_.vflip = fields.vflip() ? 1 : 0;
+    status_.hflip = fields.hflip() ? 1 : 0;
     status_.shape = fields.shape;
     status_.paletteLine = line;
     status_.firstTile = tile;

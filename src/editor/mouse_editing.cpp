@@ -75,8 +75,8 @@ void MouseEditing::apply(MappingsDocument& document, ViewSettings& view, const M
         const std::optional<int32_t> tile =
             view.tilesOn ? tileStripTileAt(view, mouse.left.pressX, mouse.left.pressY, tileCount) : std::nullopt;
         if (tile) {
-            FragmentFields fields = f.fragments[static_cast<size_t>(selected)].fields();
-            fields.pattern = static_cast<uint16_t>((fields.pattern & ~0x7FFu) | static_cast<uint32_t>(*tile));
+            Piece fields = f.fragments[static_cast<size_t>(selected)].fields();
+            fields.setTile(*tile);
             document.setFragment(frame, selected, fields, MOUSE_BURST | ++bursts_);
         } else if (const auto hit = fragmentAt(mappings, frame, view, mouse.left.pressX, mouse.left.pressY)) {
             document.select(frame, *hit);
@@ -90,7 +90,7 @@ void MouseEditing::apply(MappingsDocument& document, ViewSettings& view, const M
         return;
     }
     // Whole pixels from where the drag began, wrapping as the arrow keys do.
-    FragmentFields fields = f.fragments[static_cast<size_t>(pieceDrag_->fragment)].fields();
+    Piece fields = f.fragments[static_cast<size_t>(pieceDrag_->fragment)].fields();
     int32_t x = shifted(pieceDrag_->pieceX, mouse.x, pieceDrag_->startX);
     const int32_t y = shifted(pieceDrag_->pieceY, mouse.y, pieceDrag_->startY);
     if (mappings.format == MappingFormat::S1) x = static_cast<int8_t>(static_cast<uint8_t>(x));

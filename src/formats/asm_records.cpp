@@ -4,6 +4,7 @@
 
 #include "common/bytes.h"
 #include "formats/asm_expression.h"
+#include "model/piece.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ Result<std::array<int64_t, N>> fieldValues(std::span<const std::string_view> arg
 }
 
 uint32_t patternWord(int64_t tile, int64_t xflip, int64_t yflip, int64_t pal, int64_t pri) {
-    return static_cast<uint32_t>(pri << 15 | pal << 13 | yflip << 12 | xflip << 11 | tile);
+    return static_cast<uint32_t>((pri ? PATTERN_PRIORITY : 0) | pal << PATTERN_LINE_SHIFT | (yflip ? PATTERN_VFLIP : 0) |
+                                 (xflip ? PATTERN_HFLIP : 0) | tile);
 }
 
 }  // namespace
@@ -71,7 +73,7 @@ Result<std::vector<uint8_t>> spritePieceBytes(std::span<const std::string_view> 
     const Field x = version == 1 ? Field{"x", -0x80, 0xFF} : Field{"x", -0x8000, 0xFFFF};
     const Field y{"y", -0x80, 0xFF};
     const Field size{"a size in tiles", 1, 4};
-    const Field tile{"tile", 0, 0x7FF};
+    const Field tile{"tile", 0, PATTERN_TILE_MASK};
     const Field flag{"a flag", 0, 1};
     const Field pal{"pal", 0, 3};
     std::array<int64_t, 14> v{};
@@ -104,7 +106,7 @@ Result<std::vector<uint8_t>> spritePieceBytes(std::span<const std::string_view> 
 }
 
 Result<std::vector<uint8_t>> dplcEntryBytes(std::span<const std::string_view> args, int version) {
-    auto values = fieldValues<2>(args, {{{"tiles", 1, 16}, {"offset", 0, 0xFFF}}}, "dplcEntry");
+    auto values = fieldValues<2>(args, {{{"tiles", 1, DPLC_MAX_TILES}, {"offset", 0, DPLC_MAX_OFFSET}}}, "dplcEntry");
     if (!values) return Failure{values.reason()};
     const auto [tiles, offset] = *values;
     const int64_t word = version == 3 ? offset << 4 | (tiles - 1) : (tiles - 1) << 12 | offset;
@@ -123,7 +125,8 @@ AsmPieceCall spritePieceCall(std::span<const uint8_t> piece, int version) {
     if (version == 3) x = static_cast<int16_t>(readBE16(piece, 4));
 
     auto patternFields = [](uint16_t word) {
-        return std::array<int64_t, 5>{word & 0x7FF, word >> 11 & 1, word >> 12 & 1, word >> 13 & 3, word >> 15 & 1};
+        const Piece piece(0, 0, word, 0);
+        return std::array<int64_t, 5>{piece.tile(), piece.hflip(), piece.vflip(), piece.paletteLine(), piece.priority()};
     };
     AsmPieceCall call;
     call.args = {x, y, (shape >> 2 & 3) + 1, (shape & 3) + 1};
@@ -142,7 +145,7 @@ AsmPieceCall spritePieceCall(std::span<const uint8_t> piece, int version) {
 std::vector<int64_t> dplcEntryArgs(std::span<const uint8_t> entry, int version) {
     const uint16_t word = readBE16(entry, 0);
     if (version == 3) return {(word & 0xF) + 1, word >> 4};
-    return {(word >> 12) + 1, word & 0xFFF};
+    return {(word >> 12) + 1, word & DPLC_MAX_OFFSET};
 }
 
 std::string asmNumber(int64_t value) {

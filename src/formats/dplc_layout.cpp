@@ -21,7 +21,7 @@ uint16_t encodeDplcEntry(const DplcEntry& entry, MappingFormat version) {
 
 DplcEntry decodeDplcEntry(uint16_t word, MappingFormat version) {
     if (version == MappingFormat::S3) return DplcEntry{static_cast<uint8_t>((word & 0xF) + 1), static_cast<uint16_t>(word >> 4)};
-    return DplcEntry{static_cast<uint8_t>((word >> 12) + 1), static_cast<uint16_t>(word & 0xFFF)};
+    return DplcEntry{static_cast<uint8_t>((word >> 12) + 1), static_cast<uint16_t>(word & DPLC_MAX_OFFSET)};
 }
 
 Result<DplcFrame> parseDplcRecord(std::span<const uint8_t> record, MappingFormat version) {

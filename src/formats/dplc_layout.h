@@ -19,13 +19,6 @@
 
 using DplcFrame = std::vector<DplcEntry>;
 
-// Tiles one entry can load, and the art tiles its offset can reach.
-inline constexpr int DPLC_MAX_TILES = 16;
-inline constexpr int DPLC_MAX_OFFSET = 0xFFF;
-// The largest art a DPLC can read: the last offset plus a full run.
-inline constexpr int DPLC_MAX_ART_TILES = DPLC_MAX_OFFSET + DPLC_MAX_TILES;
-// Entries read in one frame (255 in version 1, whose count is a byte).
-inline constexpr int DPLC_MAX_ENTRIES = 256;
 
 RecordFormat dplcRecordFormat(MappingFormat version);
 

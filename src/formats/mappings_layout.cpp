@@ -18,8 +18,8 @@ int32_t pieceSize(MappingFormat layout) {
 
 int32_t countSize(MappingFormat layout) { return layout == MappingFormat::S1 ? 1 : 2; }
 
-MappingPiece readPiece(std::span<const uint8_t> bytes, int64_t position, MappingFormat layout) {
-    MappingPiece piece;
+Piece readPiece(std::span<const uint8_t> bytes, int64_t position, MappingFormat layout) {
+    Piece piece;
     piece.y = static_cast<int8_t>(byteAt(bytes, position));
     piece.shape = byteAt(bytes, position + 1);
     piece.pattern = readBE16(bytes, position + 2);
@@ -44,7 +44,7 @@ int32_t recordSize(MappingFormat layout, int32_t pieceCount) {
 }
 
 uint16_t twoPlayerPattern(uint16_t pattern) {
-    return static_cast<uint16_t>((pattern & 0xF800) | ((pattern >> 1) & 0x03FF));
+    return static_cast<uint16_t>((pattern & PATTERN_FLAGS) | ((pattern & PATTERN_TILE_MASK) >> 1));
 }
 
 Result<ParsedMappings> parseMappings(std::span<const uint8_t> bytes, int64_t tableOffset, MappingFormat layout) {
@@ -89,7 +89,7 @@ std::vector<uint8_t> encodeRecord(const MappingsFileFrame& frame, MappingFormat 
     } else {
         putBE16(out, count);
     }
-    for (const MappingPiece& piece : frame.pieces) {
+    for (const Piece& piece : frame.pieces) {
         putByte(out, static_cast<uint8_t>(piece.y));
         putByte(out, piece.shape);
         putBE16(out, piece.pattern);
@@ -144,9 +144,7 @@ std::vector<MappingsFileFrame> mappingsFileFrames(const SpriteMappings& mappings
         pieces.reserve(static_cast<size_t>(count));
         for (int k = 0; k < count; ++k) {
             const MappingFragment& fragment = frame.fragments[static_cast<size_t>(k)];
-            MappingPiece piece(fragment.y, fragment.shape, fragment.pattern, fragment.x);
-            if (fragment.keepsTwoPlayer) piece.twoPlayer = fragment.twoPlayer;
-            pieces.push_back(piece);
+            pieces.push_back(frame.fragments[static_cast<size_t>(k)].fields());
         }
     }
     return frames;
@@ -177,13 +175,7 @@ void storeMappings(SpriteMappings& mappings, std::span<const MappingsFileFrame> 
         const size_t count = std::min(pieces.size(), static_cast<size_t>(MAX_FRAGMENTS));
         frame.fragmentCount = static_cast<uint8_t>(count);
         for (size_t k = 0; k < count; ++k) {
-            MappingFragment& fragment = frame.fragments[k];
-            fragment.y = pieces[k].y;
-            fragment.shape = pieces[k].shape;
-            fragment.pattern = pieces[k].pattern;
-            fragment.x = pieces[k].x;
-            fragment.keepsTwoPlayer = pieces[k].twoPlayer.has_value();
-            fragment.twoPlayer = pieces[k].twoPlayer.value_or(0);
+            frame.fragments[k].setFields(pieces[k]);
         }
     }
     mappings.frameCount = static_cast<uint16_t>(frameCount);

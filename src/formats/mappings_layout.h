@@ -23,27 +23,10 @@
 #include "formats/offset_table.h"
 #include "model/sprite_mappings.h"
 
-// The fields of one fragment that a mappings file holds.
-struct MappingPiece {
-    MappingPiece() = default;
-    MappingPiece(int8_t y_, uint8_t shape_, uint16_t pattern_, int16_t x_, std::optional<uint16_t> twoPlayer_ = {})
-        : y(y_), shape(shape_), pattern(pattern_), x(x_), twoPlayer(twoPlayer_) {}
-
-    int8_t y = 0;
-    uint8_t shape = 0;
-    uint16_t pattern = 0;
-    int16_t x = 0;
-    // S2: the file's two-player word, kept only where it is not the one derived from the
-    // pattern (a save derives that one anyway).
-    std::optional<uint16_t> twoPlayer;
-
-    friend bool operator==(const MappingPiece&, const MappingPiece&) = default;
-};
-
 // One frame record as stored in a file: no pieces means an empty frame, which the editor
 // keeps as a disabled frame.
 struct MappingsFileFrame {
-    std::vector<MappingPiece> pieces;
+    std::vector<Piece> pieces;
 
     bool empty() const { return pieces.empty(); }
     friend bool operator==(const MappingsFileFrame&, const MappingsFileFrame&) = default;

@@ -12,7 +12,6 @@ namespace {
 
 
 constexpr int LINES = 4;
-constexpr int LINE_COLOURS = 16;
 
 struct LineMatch {
     uint8_t index = 0;  // 0-63
@@ -50,8 +49,8 @@ private:
         for (int line = 0; line < LINES; ++line) {
             LineMatch best;
             bool found = false;
-            for (int c = 1; c < LINE_COLOURS; ++c) {
-                const auto index = static_cast<size_t>(line * LINE_COLOURS + c);
+            for (int c = 1; c < LINE_COLORS; ++c) {
+                const auto index = static_cast<size_t>(line * LINE_COLORS + c);
                 LineMatch candidate{static_cast<uint8_t>(index), words_[index] == word, 0};
                 if (!candidate.exact) candidate.distance = squaredDistance(colour, palette_[index]);
                 const bool better = !found || (candidate.exact && !best.exact) ||
@@ -113,7 +112,7 @@ Result<MatchedImage> matchToPalette(const RgbaImage& image, std::span<const Rgb,
             for (int32_t y = top; y < bottom; ++y) {
                 uint8_t* row = matched.image.row(y);
                 for (int32_t x = left; x < right; ++x, ++k) {
-                    row[x] = tile[k] == nullptr ? static_cast<uint8_t>(line * LINE_COLOURS) : (*tile[k])[line].index;
+                    row[x] = tile[k] == nullptr ? static_cast<uint8_t>(line * LINE_COLORS) : (*tile[k])[line].index;
                 }
             }
         }

@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr uint16_t TILE_BITS = 0x07FF;
-constexpr uint16_t FLIP_BITS = 0x1800;
-constexpr uint16_t LINE_BITS = 0x6000;
-constexpr uint16_t PRIORITY_BIT = 0x8000;
-
 StoredFragment defaultStoredFragment() {
     StoredFragment fragment;
     fragment.fields = defaultFragment().fields();
@@ -465,15 +460,14 @@ std::vector<StoredCues> MappingsDocument::dplcLists() const {
     return lists;
 }
 
-bool MappingsDocument::setFragment(int32_t frame, int32_t fragment, const FragmentFields& fields, uint32_t burst) {
+bool MappingsDocument::setFragment(int32_t frame, int32_t fragment, const Piece& fields, uint32_t burst) {
     MappingFrame* slot = frameInUse(frame);
     if (slot == nullptr || fragment < 0 || fragment >= MAX_FRAGMENTS) return false;
     MappingFragment& target = slot->fragments[static_cast<size_t>(fragment)];
-    const FragmentFields before = target.fields();
-    FragmentFields after = fields;
+    const Piece before = target.fields();
+    Piece after = fields;
     // The two-player word a file gave belongs to the pattern it came with.
-    if (after.pattern != before.pattern) after.keepsTwoPlayer = false;
-    if (!after.keepsTwoPlayer) after.twoPlayer = 0;
+    if (after.pattern != before.pattern) after.twoPlayer.reset();
     if (after == before) return false;
     target.setFields(after);
     ++revision_;
@@ -562,20 +556,20 @@ std::string MappingsDocument::describe(const Step& step) {
     case StepKind::Fragment:
         break;
     }
-    const FragmentFields& a = step.before;
-    const FragmentFields& b = step.after;
+    const Piece& a = step.before;
+    const Piece& b = step.after;
     const uint16_t changedBits = a.pattern ^ b.pattern;
     const bool moved = a.x != b.x || a.y != b.y;
     const bool reshaped = a.shape != b.shape;
-    const int kinds = (moved ? 1 : 0) + (reshaped ? 1 : 0) + ((changedBits & TILE_BITS) ? 1 : 0) +
-                      ((changedBits & FLIP_BITS) ? 1 : 0) + ((changedBits & LINE_BITS) ? 1 : 0) +
-                      ((changedBits & PRIORITY_BIT) ? 1 : 0);
+    const int kinds = (moved ? 1 : 0) + (reshaped ? 1 : 0) + ((changedBits & PATTERN_TILE_MASK) ? 1 : 0) +
+                      ((changedBits & PATTERN_FLIPS) ? 1 : 0) + ((changedBits & PATTERN_LINE_MASK) ? 1 : 0) +
+                      ((changedBits & PATTERN_PRIORITY) ? 1 : 0);
     if (kinds != 1) return "edited " + where;
     if (moved) return "moved " + where;
     if (reshaped) return "reshaped " + where;
-    if (changedBits & TILE_BITS) return "changed the tile of " + where;
-    if (changedBits & FLIP_BITS) return "flipped " + where;
-    if (changedBits & LINE_BITS) return "changed the palette line of " + where;
+    if (changedBits & PATTERN_TILE_MASK) return "changed the tile of " + where;
+    if (changedBits & PATTERN_FLIPS) return "flipped " + where;
+    if (changedBits & PATTERN_LINE_MASK) return "changed the palette line of " + where;
     return "changed the priority of " + where;
 }
 

@@ -30,7 +30,7 @@ enum class EditRefusal {
 
 // A frame as the history keeps it: only the fragments in use, images shared.
 struct StoredFragment {
-    FragmentFields fields;
+    Piece fields;
     uint8_t imageLink = IMAGE_LINK_BANK;
     std::shared_ptr<const IndexedImage> image;
 };
@@ -136,7 +136,7 @@ public:
     // held key (the same nonzero burst number, on the same fragment, with nothing between)
     // are one step. A changed pattern drops a two-player word kept from a file. False when
     // nothing changed.
-    bool setFragment(int32_t frame, int32_t fragment, const FragmentFields& fields, uint32_t burst = 0);
+    bool setFragment(int32_t frame, int32_t fragment, const Piece& fields, uint32_t burst = 0);
     // Sets a frame's disabled flag; false when it already had that value.
     bool setDisabled(int32_t frame, bool disabled);
     // Replaces frame `frame` with a stored frame (any later feature that rewrites a frame).
@@ -205,8 +205,8 @@ private:
         uint8_t fragment = 0;
         uint16_t frame = 0;
         uint32_t burst = 0;
-        FragmentFields before;
-        FragmentFields after;
+        Piece before;
+        Piece after;
         std::unique_ptr<FramesChange> frames;
     };
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "model/genesis_limits.h"
+#include "model/piece.h"
 #include "video/indexed_image.h"
 
 enum class MappingFormat : uint8_t { S1 = 1, S2 = 2, S3 = 3 };
 
-inline constexpr int MAX_FRAMES = 256;
-inline constexpr int MAX_FRAGMENTS = 128;
 inline constexpr uint8_t FREE_SLOT = 255;        // fragmentCount of a frame slot not in use
 inline constexpr uint8_t IMAGE_LINK_BANK = 128;  // pixels come from the pattern bank
 inline constexpr uint8_t IMAGE_LINK_OWN = 255;   // pixels come from the fragment's own image
@@ -20,38 +20,13 @@ inline constexpr uint8_t IMAGE_LINK_OWN = 255;   // pixels come from the fragmen
 // What a loaded file held, for saves that keep it; defined with the file layouts.
 struct MappingsSource;
 
-// The fields of a fragment that a mappings file holds, plus the S2 two-player word a file
-// gave for the current pattern (kept until the pattern changes; else derived on save).
-struct FragmentFields {
-    int8_t y = 0;
-    uint8_t shape = 0;
-    uint16_t pattern = 0;
-    int16_t x = 0;
-    uint16_t twoPlayer = 0;
-    bool keepsTwoPlayer = false;
-
-    friend bool operator==(const FragmentFields&, const FragmentFields&) = default;
-};
-
-struct MappingFragment {
-    int8_t y = 0;           // pixels from the origin to the top edge
-    uint8_t shape = 0;      // bits 3-2 width - 1, bits 1-0 height - 1, in 8-pixel cells
-    uint16_t pattern = 0;   // priority, palette line (14-13), vflip, hflip, first tile (10-0)
-    int16_t x = 0;          // pixels from the origin to the left edge
+// A piece of a frame: the fields a mappings file holds, and where its pixels come from.
+struct MappingFragment : Piece {
     std::unique_ptr<IndexedImage> privateImage;
     uint8_t imageLink = IMAGE_LINK_BANK;  // 128 bank, 255 own image, 0-127 that fragment's image
-    uint16_t twoPlayer = 0;       // the two-player word a file gave, while keepsTwoPlayer
-    bool keepsTwoPlayer = false;
 
-    FragmentFields fields() const { return FragmentFields{y, shape, pattern, x, twoPlayer, keepsTwoPlayer}; }
-    void setFields(const FragmentFields& f) {
-        y = f.y;
-        shape = f.shape;
-        pattern = f.pattern;
-        x = f.x;
-        twoPlayer = f.twoPlayer;
-        keepsTwoPlayer = f.keepsTwoPlayer;
-    }
+    const Piece& fields() const { return *this; }
+    void setFields(const Piece& piece) { static_cast<Piece&>(*this) = piece; }
 };
 
 // y 0, shape 0x0F (4 x 4 cells), pattern 0, x 0, tiles from the bank.

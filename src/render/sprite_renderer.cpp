@@ -72,9 +72,9 @@ void drawFragment(const MappingFrame& frame, const MappingFragment& fragment, co
     const int widthTiles = ((fragment.shape >> 2) & 3) + 1;
     const int heightTiles = (fragment.shape & 3) + 1;
     // The priority bit falls out of the mask; the offset wraps the line within 0-3.
-    const auto line = static_cast<uint8_t>(((fragment.pattern >> 13) + lineOffset) & 3);
-    const bool hflip = (fragment.pattern & 0x0800) != 0;
-    const bool vflip = (fragment.pattern & 0x1000) != 0;
+    const auto line = static_cast<uint8_t>((fragment.paletteLine() + lineOffset) & 3);
+    const bool hflip = fragment.hflip();
+    const bool vflip = fragment.vflip();
 
     if (fragment.imageLink == IMAGE_LINK_OWN || fragment.imageLink < MAX_FRAGMENTS) {
         const IndexedImage* image = fragment.imageLink == IMAGE_LINK_OWN
@@ -88,7 +88,7 @@ void drawFragment(const MappingFrame& frame, const MappingFragment& fragment, co
 
     // Tiles run down each column, then on to the next column; flips mirror the whole piece
     // and every tile in it.
-    const int32_t base = fragment.pattern & 0x7FF;
+    const int32_t base = fragment.tile();
     for (int c = 0; c < widthTiles; ++c) {
         const int screenColumn = hflip ? widthTiles - 1 - c : c;
         for (int r = 0; r < heightTiles; ++r) {

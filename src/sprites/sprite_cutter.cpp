@@ -7,21 +7,18 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "video/display_frame.h"
+
 namespace {
 
 constexpr int CELL = 8;
 constexpr int MAX_SIDE = 4;          // cells across or down one piece
 constexpr int MAX_PIECE_TILES = 16;  // MAX_SIDE * MAX_SIDE
 constexpr int FLIPS = 4;             // bit 0 horizontal, bit 1 vertical
-constexpr int GENESIS_COLOURS = 64;
-constexpr int LINE_COLOURS = 16;
 constexpr int64_t PIECE_Y_MIN = -128;  // piece offsets: y a signed byte, x a signed word
 constexpr int64_t PIECE_Y_MAX = 127;
 constexpr int64_t PIECE_X_MIN = -32768;
 constexpr int64_t PIECE_X_MAX = 32767;
-constexpr uint16_t PATTERN_VFLIP = 0x1000;
-constexpr uint16_t PATTERN_HFLIP = 0x0800;
-constexpr int PATTERN_LINE_SHIFT = 13;
 constexpr int MERGE_SWEEPS = 4;    // improvement passes over one cut
 constexpr size_t IMPROVED_CUTS = 3;  // the best cuts found that get improved
 
@@ -564,8 +561,8 @@ Grid makeGrid(const IndexedImage& image, const Bounds& bounds, int alignX, int a
                     const int64_t iy = grid.top + int64_t{CELL} * r + y;
                     if (ix < 0 || iy < 0 || ix >= image.width || iy >= image.height) continue;
                     const int index = image.pixel(static_cast<int32_t>(ix), static_cast<int32_t>(iy));
-                    if (index % LINE_COLOURS == 0) continue;
-                    const int pixelLine = index / LINE_COLOURS;
+                    if (index % LINE_COLORS == 0) continue;
+                    const int pixelLine = index / LINE_COLORS;
                     if (line >= 0 && pixelLine != line && grid.mixed.empty()) {
                         grid.mixed = "the 8 x 8 cell at (" + std::to_string(ix - x) + ", " + std::to_string(iy - y) +
                                      ") mixes palette lines " + std::to_string(line) + " and " +
@@ -573,7 +570,7 @@ Grid makeGrid(const IndexedImage& image, const Bounds& bounds, int alignX, int a
                     }
                     line = pixelLine;
                     opaque = true;
-                    setTilePixel(tile, x, y, index % LINE_COLOURS);
+                    setTilePixel(tile, x, y, index % LINE_COLORS);
                 }
             }
             if (!grid.mixed.empty()) return grid;
@@ -594,7 +591,7 @@ int64_t nonEmptyCells(const IndexedImage& image) {
             bool opaque = false;
             for (int32_t y = top; y < std::min(top + CELL, image.height) && !opaque; ++y)
                 for (int32_t x = left; x < std::min(left + CELL, image.width) && !opaque; ++x)
-                    opaque = image.pixel(x, y) % LINE_COLOURS != 0;
+                    opaque = image.pixel(x, y) % LINE_COLORS != 0;
             cells += opaque ? 1 : 0;
         }
     }
@@ -608,11 +605,11 @@ Result<SpriteCut> cutSprite(const IndexedImage& image, int originX, int originY,
     for (int32_t y = 0; y < image.height; ++y) {
         const uint8_t* row = image.row(y);
         for (int32_t x = 0; x < image.width; ++x) {
-            if (row[x] >= GENESIS_COLOURS) {
+            if (row[x] >= GENESIS_COLORS) {
                 return fail("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") has colour " +
                             std::to_string(row[x]) + "; sprites use colours 0-63");
             }
-            if (row[x] % LINE_COLOURS == 0) continue;
+            if (row[x] % LINE_COLORS == 0) continue;
             if (!bounds) bounds = Bounds{x, y, x, y};
             bounds->left = std::min<int64_t>(bounds->left, x);
             bounds->right = std::max<int64_t>(bounds->right, x);
@@ -634,15 +631,15 @@ Result<SpriteCut> cutSprite(const IndexedImage& image, int originX, int originY,
     // piece covers at most 16 cells: far too many non-empty cells end the work here.
     const int64_t ownCells = nonEmptyCells(image);
     const int64_t fewestPieces = (ownCells + 4 * MAX_PIECE_TILES - 1) / (4 * MAX_PIECE_TILES);
-    if (fewestPieces > SPRITE_MAX_PIECES) {
+    if (fewestPieces > MAX_FRAGMENTS) {
         return fail("the sprite needs at least " + std::to_string(fewestPieces) + " pieces, more than " +
-                    std::to_string(SPRITE_MAX_PIECES));
+                    std::to_string(MAX_FRAGMENTS));
     }
 
     // Cut ranking: cuts within the piece limit first, then the cheaper.
     auto ranksBefore = [](const Cut& a, const Cut& b) {
-        const bool aFits = a.order.size() <= SPRITE_MAX_PIECES;
-        const bool bFits = b.order.size() <= SPRITE_MAX_PIECES;
+        const bool aFits = a.order.size() <= MAX_FRAGMENTS;
+        const bool bFits = b.order.size() <= MAX_FRAGMENTS;
         if (aFits != bFits) return aFits;
         return better(a, b);
     };
@@ -677,9 +674,9 @@ Result<SpriteCut> cutSprite(const IndexedImage& image, int originX, int originY,
     for (Found& found : kept) found.cut = found.cutter->improve(std::move(found.cut));
     const auto best = std::min_element(kept.begin(), kept.end(),
                                        [&](const Found& a, const Found& b) { return ranksBefore(a.cut, b.cut); });
-    if (best->cut.order.size() > SPRITE_MAX_PIECES) {
+    if (best->cut.order.size() > MAX_FRAGMENTS) {
         return fail("the sprite needs " + std::to_string(best->cut.order.size()) + " pieces, more than " +
-                    std::to_string(SPRITE_MAX_PIECES));
+                    std::to_string(MAX_FRAGMENTS));
     }
 
     SpriteCut result;
@@ -688,7 +685,7 @@ Result<SpriteCut> cutSprite(const IndexedImage& image, int originX, int originY,
     for (size_t k = 0; k < best->cut.order.size(); ++k) {
         const Candidate& c = candidates[static_cast<size_t>(best->cut.order[k])];
         const Placement& p = best->cut.placements[k];
-        MappingPiece piece;
+        Piece piece;
         piece.x = static_cast<int16_t>(grid.left + int64_t{CELL} * c.col - originX);
         piece.y = static_cast<int8_t>(grid.top + int64_t{CELL} * c.row - originY);
         piece.shape = static_cast<uint8_t>((c.w - 1) << 2 | (c.h - 1));

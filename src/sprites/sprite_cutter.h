@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "common/result.h"
-#include "formats/mappings_layout.h"
+#include "model/piece.h"
 #include "video/indexed_image.h"
-
-inline constexpr int SPRITE_MAX_PIECES = 128;
 
 struct SpriteCut {
     // Relative to the origin; pattern = palette line << 13 | vflip 0x1000 | hflip 0x0800 |
     // first tile (0-based, counted from the first new tile). No two pieces overlap.
-    std::vector<MappingPiece> pieces;
+    std::vector<Piece> pieces;
     // The new tiles, 4 bits a pixel as in tile files (high nibble = left pixel), in the order
     // the pieces number them. A piece's tiles run down its first column, then the next.
     std::vector<std::array<uint8_t, 32>> tiles;
@@ -47,5 +45,5 @@ struct SpriteCutWeights {
 //   different palette lines are shared too.
 // Failure with a reason: an index above 63, no alignment whose cells keep to one palette
 // line, pixels too far from the origin for piece offsets (y a signed byte, x a signed
-// 16-bit value), or more than SPRITE_MAX_PIECES pieces.
+// 16-bit value), or more than MAX_FRAGMENTS pieces.
 Result<SpriteCut> cutSprite(const IndexedImage& image, int originX, int originY, const SpriteCutWeights& weights = {});

@@ -25,7 +25,7 @@ struct PatternBank {
 
     // Tile numbers wrap at 2048: tile t sits at ((t & 15) * 8, (t >> 4) * 8).
     static TilePosition tilePosition(int32_t t) {
-        const int32_t reduced = t & 0x7FF;
+        const int32_t reduced = t & (BANK_TILES - 1);
         return TilePosition{reduced, (reduced & 15) * 8, (reduced >> 4) * 8};
     }
 };

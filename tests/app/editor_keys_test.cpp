@@ -69,14 +69,14 @@ TEST(EditingKeys, TileStepsWrapAt2048AndLeaveTheOtherBits) {
     EditorDriver d;
     d.startEditing();
     for (const TileCase& c : cases) {
-        d.edit([&](FragmentFields& f) { f.pattern = static_cast<uint16_t>(0xF800 | c.from); });  // priority, line 3, both flips
+        d.edit([&](Piece& f) { f.pattern = static_cast<uint16_t>(0xF800 | c.from); });  // priority, line 3, both flips
         d.tap(c.key);
         EXPECT_EQ(d.selected().pattern, 0xF800 | c.to) << "key " << c.key << " from " << c.from;
         EXPECT_EQ(d->keys.status().firstTile, c.to);
         d.frame();
     }
     // Pairs act independently in one frame; within a pair the decrease wins.
-    d.edit([&](FragmentFields& f) { f.pattern = 100; });
+    d.edit([&](Piece& f) { f.pattern = 100; });
     d.tap({DIK::K4, DIK::R, DIK::T, DIK::K9});
     EXPECT_EQ(d.selected().pattern, 100 - 1 + 16 - 256 + 2048);
 }
@@ -93,7 +93,7 @@ TEST(EditingKeys, ShapeStepsStopAt0And15) {
     EditorDriver d;
     d.startEditing();
     for (const ShapeCase& c : cases) {
-        d.edit([&](FragmentFields& f) { f.shape = static_cast<uint8_t>(c.from); });
+        d.edit([&](Piece& f) { f.shape = static_cast<uint8_t>(c.from); });
         d.tap(c.key);
         EXPECT_EQ(d.selected().shape, c.to) << "key " << c.key << " from " << c.from;
         d.frame();
@@ -124,8 +124,8 @@ TEST(EditingKeys, PositionWrapsXToOneByteInS1OnlyAndYAlways) {
     for (const PositionCase& c : cases) {
         EditorDriver d;
         d.startEditing(c.create);
-        d.edit([&](FragmentFields& f) { f.x = static_cast<int16_t>(c.fromX); });
-        d.edit([&](FragmentFields& f) { f.y = static_cast<int8_t>(c.fromY); });
+        d.edit([&](Piece& f) { f.x = static_cast<int16_t>(c.fromX); });
+        d.edit([&](Piece& f) { f.y = static_cast<int8_t>(c.fromY); });
         d.tap(c.key);
         EXPECT_EQ(d.selected().x, c.toX) << c.create << " key " << c.key;
         EXPECT_EQ(d.selected().y, c.toY) << c.create << " key " << c.key;
@@ -306,7 +306,7 @@ TEST(EditingKeys, DisabledFrameShowsItsMessageAndTakesOnlyMAZSX) {
     d.selectFrame(1);
     d.setDisabled(true);
     d.selectFragment(0);
-    const MappingFragment before = {d.selected().y, d.selected().shape, d.selected().pattern, d.selected().x, {}, 128};
+    const MappingFragment before = {{d.selected().y, d.selected().shape, d.selected().pattern, d.selected().x}, {}, 128};
 
     d.setBlink(true);
     d.tap({DIK::D, DIK::C, DIK::F, DIK::V, DIK::Q, DIK::W, DIK::G, DIK::B, DIK::K4, DIK::R, DIK::K9, DIK::O, DIK::E,

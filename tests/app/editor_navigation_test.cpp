@@ -21,19 +21,19 @@ void threeFrames(EditorDriver& d) {
     d.startEditing();
     d.setFragmentCount(3);
     d.selectFragment(0);
-    d.edit([](FragmentFields& f) {
+    d.edit([](Piece& f) {
         f.x = -8;
         f.y = -8;
         f.shape = 0x05;
     });
     d.selectFragment(1);
-    d.edit([](FragmentFields& f) {
+    d.edit([](Piece& f) {
         f.x = -16;
         f.y = -16;
         f.shape = 0x0F;
     });
     d.selectFragment(2);
-    d.edit([](FragmentFields& f) {
+    d.edit([](Piece& f) {
         f.x = 40;
         f.y = 0;
         f.shape = 0x00;
@@ -181,7 +181,7 @@ TEST(Navigation, ABatchScreenshotShowsTheSelectedFrame) {
     d.run("edit");
     d.run("inc_frame");
     d.run("frame 1");
-    d.edit([](FragmentFields& f) { f.x = 50; });
+    d.edit([](Piece& f) { f.x = 50; });
     d.run("screenshot one.bmp");
     EXPECT_EQ(d->mappings().currentFrame, 1);  // the picture did not reset the selection
     d.run("frame 0");
@@ -270,7 +270,7 @@ TEST(Mouse, ADragMovesThePieceByWholePixelsAsOneUndoStep) {
 TEST(Mouse, DragsWrapAsTheArrowKeysDoAndNeedEditModeWithTheConsoleHidden) {
     EditorDriver d;
     d.startEditing("create_mappings_s1");
-    d.edit([](FragmentFields& f) {
+    d.edit([](Piece& f) {
         f.x = 120;
         f.y = 124;
         f.shape = 0;
@@ -280,7 +280,7 @@ TEST(Mouse, DragsWrapAsTheArrowKeysDoAndNeedEditModeWithTheConsoleHidden) {
     EXPECT_EQ(d.selected().x, static_cast<int8_t>(130));
     EXPECT_EQ(d.selected().y, static_cast<int8_t>(130));
 
-    const FragmentFields before = d.selected().fields();
+    const Piece before = d.selected().fields();
     d.toggleConsole();  // console shown: the mouse does nothing
     drag(d, 160 - 126, 120 - 126, 160, 120);
     wheel(d, -1);
@@ -298,7 +298,7 @@ TEST(Mouse, RightDragMovesTheOriginAndTheWheelStepsFrames) {
     EditorDriver d;
     threeFrames(d);
     d->setWindowScale(3);
-    const FragmentFields before = d.selected().fields();
+    const Piece before = d.selected().fields();
     drag(d, 100, 100, 90, 130, MOUSE_RIGHT);
     EXPECT_EQ(d->view.originX, 150);
     EXPECT_EQ(d->view.originY, 150);
@@ -336,7 +336,7 @@ TEST(Mouse, ClickingTheTileStripSetsTheFirstTile) {
     d.hideConsole();
 
     // The strip scrolls to show the selected piece's first tile, outlined.
-    d.edit([](FragmentFields& f) { f.pattern = 0x2000 | 250; });
+    d.edit([](Piece& f) { f.pattern = 0x2000 | 250; });
     d.frame();
     EXPECT_EQ(d->view.tileStripTop, 250 / 4 - STRIP_ROWS + 1);
     const int row = 250 / 4 - d->view.tileStripTop;

@@ -91,12 +91,12 @@ public:
     const MappingFragment& fragment(int index) { return currentFrame().fragments[static_cast<size_t>(index)]; }
     const MappingFragment& selected() { return fragment(editor->mappings().currentFragment); }
     // Changes made through the document, as the keys and commands make them.
-    void setSelected(const FragmentFields& fields) {
+    void setSelected(const Piece& fields) {
         editor->document->setFragment(editor->mappings().currentFrame, editor->mappings().currentFragment, fields);
     }
     template <class Change>
     void edit(Change change) {
-        FragmentFields fields = selected().fields();
+        Piece fields = selected().fields();
         change(fields);
         setSelected(fields);
     }

@@ -214,16 +214,16 @@ void statusOnly(EditorDriver& d) {
     d.run("aim");
     d.run("show_palette_map");
     d.setBlink(false);
-    d.edit([&](FragmentFields& f) { f.x = -300; });
+    d.edit([&](Piece& f) { f.x = -300; });
 }
 
 TEST(StatusDisplay, BankFragmentFormat) {
     EditorDriver d;
     statusOnly(d);
     d.run("status 10 20");
-    d.edit([&](FragmentFields& f) { f.y = 5; });
-    d.edit([&](FragmentFields& f) { f.shape = 0x0E; });
-    d.edit([&](FragmentFields& f) { f.pattern = 0x8800 | 0x4000 | 2047; });  // priority, hflip, line 2, tile 2047
+    d.edit([&](Piece& f) { f.y = 5; });
+    d.edit([&](Piece& f) { f.shape = 0x0E; });
+    d.edit([&](Piece& f) { f.pattern = 0x8800 | 0x4000 | 2047; });  // priority, hflip, line 2, tile 2047
     d.tap({DIK::Z, DIK::LEFT});
     const IndexedImage expected = statusPicture(*d->res.font, 10, 20,
                                                 "frame: 0\r\norg pal line: 0\r\nsprite: 0\r\nx: -301\r\ny: 5\r\n"
@@ -244,11 +244,11 @@ TEST(StatusDisplay, BankFragmentFormat) {
 TEST(StatusDisplay, MultiPatternFormat) {
     EditorDriver d;
     statusOnly(d);
-    d.edit([&](FragmentFields& f) { f.x = -32768; });
-    d.edit([&](FragmentFields& f) { f.y = -128; });
-    d.edit([&](FragmentFields& f) { f.shape = 0xFF; });  // a stored shape beyond 15
+    d.edit([&](Piece& f) { f.x = -32768; });
+    d.edit([&](Piece& f) { f.y = -128; });
+    d.edit([&](Piece& f) { f.shape = 0xFF; });  // a stored shape beyond 15
     d.setImageLink(0);
-    d.edit([&](FragmentFields& f) { f.pattern = 0x1000 | 0x6000; });
+    d.edit([&](Piece& f) { f.pattern = 0x1000 | 0x6000; });
     d.frame();
     const IndexedImage expected = statusPicture(*d->res.font, 192, 0,
                                                 "frame: 0\r\norg pal line: 0\r\nsprite: 0\r\nx: -32768\r\ny: -128\r\n"

@@ -107,7 +107,7 @@ TEST_F(AsmFiles, EditsKeepLabelsAndTheFilesPattern) {
     editMode = true;
     document->select(1, 0);
     run("inc_frame");
-    FragmentFields moved = mappings->frames[1].fragments[0].fields();
+    Piece moved = mappings->frames[1].fragments[0].fields();
     moved.x = 16;
     document->setFragment(1, 0, moved);
     EXPECT_TRUE(document->modified());

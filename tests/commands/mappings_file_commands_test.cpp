@@ -148,10 +148,10 @@ TEST_F(MappingsFiles, TwoPlayerWordsInSavedS2) {
     editMode = true;
     run("create_mappings_s2");
     run("add_fragment");
-    FragmentFields first = mappings->frames[0].fragments[0].fields();
+    Piece first = mappings->frames[0].fragments[0].fields();
     first.pattern = 0xA803;
     document->setFragment(0, 0, first);
-    FragmentFields second = mappings->frames[0].fragments[1].fields();
+    Piece second = mappings->frames[0].fragments[1].fields();
     second.pattern = 0x0005;
     document->setFragment(0, 1, second);
     run("save_mappings two.smp");

@@ -186,7 +186,7 @@ TEST(MappingsLayout, RefusesMoreThan256FramesOr128Pieces) {
     for (MappingFormat layout : ALL_LAYOUTS) {
         SCOPED_TRACE(static_cast<int>(layout));
         std::vector<MappingsFileFrame> frames(1);
-        frames[0].pieces.assign(MAX_FRAGMENTS, MappingPiece{1, 2, 3, 4});
+        frames[0].pieces.assign(MAX_FRAGMENTS, Piece{1, 2, 3, 4});
         auto bytes = serialized(frames, layout);
         EXPECT_EQ(parsed(bytes, layout), frames);
         // Count 129 with the extra piece present.
@@ -213,23 +213,23 @@ TEST(MappingsLayout, SerializeRefusesOffsetsTheGameCannotReach) {
     int pieces = 6400;
     for (size_t i = 0; i + 1 < frames.size() && pieces > 0; ++i) {
         const int n = std::min(pieces, MAX_FRAGMENTS);
-        frames[i].pieces.assign(static_cast<size_t>(n), MappingPiece{1, 2, 3, 4});
+        frames[i].pieces.assign(static_cast<size_t>(n), Piece{1, 2, 3, 4});
         pieces -= n;
     }
-    frames.back().pieces.assign(3, MappingPiece{-1, 0x0F, 0xFFFF, -1});
+    frames.back().pieces.assign(3, Piece{-1, 0x0F, 0xFFFF, -1});
     const auto bytes = serialized(frames, MappingFormat::S1);
     ASSERT_EQ(bytes.size(), 32767u + 16 + 1);
     EXPECT_EQ(bytes[2 * 255], 0x7F);
     EXPECT_EQ(bytes[2 * 255 + 1], 0xFF);
     EXPECT_EQ(parsed(bytes, MappingFormat::S1), frames);
-    frames[200].pieces.push_back(MappingPiece{});  // last record moves to 32772
+    frames[200].pieces.push_back(Piece{});  // last record moves to 32772
     EXPECT_FALSE(serializeMappings(frames, MappingFormat::S1).has_value());
     EXPECT_EQ(largestFrameOffset(MappingFormat::S1), 32767);
     EXPECT_EQ(largestFrameOffset(MappingFormat::S3), 32767);
 
     // S2 reads them unsigned: positions past 32767 are reachable.
     MappingsFileFrame fullFrame;
-    fullFrame.pieces.assign(MAX_FRAGMENTS, MappingPiece{1, 2, 3, 4});
+    fullFrame.pieces.assign(MAX_FRAGMENTS, Piece{1, 2, 3, 4});
     std::vector<MappingsFileFrame> many(63, fullFrame);
     many.push_back(MappingsFileFrame{});
     const auto s2 = serializeMappings(many, MappingFormat::S2);
@@ -239,7 +239,7 @@ TEST(MappingsLayout, SerializeRefusesOffsetsTheGameCannotReach) {
     EXPECT_FALSE(serializeMappings(many, MappingFormat::S3).has_value());
 
     std::vector<MappingsFileFrame> full(MAX_FRAMES);
-    for (auto& frame : full) frame.pieces.assign(MAX_FRAGMENTS, MappingPiece{});
+    for (auto& frame : full) frame.pieces.assign(MAX_FRAGMENTS, Piece{});
     for (MappingFormat layout : ALL_LAYOUTS) EXPECT_FALSE(serializeMappings(full, layout).has_value());
 }
 
@@ -265,7 +265,7 @@ std::vector<std::vector<MappingsFileFrame>> variedMappings() {
             const int roll = static_cast<int>(random() % 10);
             const int count = roll == 0 ? 0 : roll == 1 ? MAX_FRAGMENTS : static_cast<int>(random() % 12) + 1;
             for (int k = 0; k < count; ++k) {
-                frame.pieces.push_back(MappingPiece{static_cast<int8_t>(random()), static_cast<uint8_t>(random()),
+                frame.pieces.push_back(Piece{static_cast<int8_t>(random()), static_cast<uint8_t>(random()),
                                                     static_cast<uint16_t>(random()), static_cast<int8_t>(random())});
             }
         }

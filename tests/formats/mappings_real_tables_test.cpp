@@ -63,7 +63,7 @@ TEST_F(RealTables, AnEditRewritesOnlyWhatChanged) {
     // Frames 1 and 2 share one record; frame 0 is the table's own first word.
     writeFile("in.smp", hexBytes("00 00 00 06 00 06  00 01 F0 05 00 20 00 10 FF F8"));
     run("load_mappings_s2 in.smp");
-    FragmentFields moved = mappings->frames[1].fragments[0].fields();
+    Piece moved = mappings->frames[1].fragments[0].fields();
     moved.x = 4;
     document->setFragment(1, 0, moved);
     run("save_mappings out.smp");
@@ -80,7 +80,7 @@ TEST_F(RealTables, AnEditRewritesOnlyWhatChanged) {
     run("delete_mappings");
     writeFile("order.smp", hexBytes("00 0E 00 04  00 01 11 05 00 20 00 10 00 30  00 01 22 0A 80 07 80 03 FF E0"));
     run("load_mappings_s2 order.smp");
-    FragmentFields shape = mappings->frames[1].fragments[0].fields();
+    Piece shape = mappings->frames[1].fragments[0].fields();
     shape.shape = 0x0F;
     document->setFragment(1, 0, shape);
     run("save_mappings out.smp");
@@ -90,12 +90,12 @@ TEST_F(RealTables, AnEditRewritesOnlyWhatChanged) {
 TEST_F(RealTables, UnchangedPiecesKeepTheirTwoPlayerWordsAndChangedOnesGetTheDerivedOne) {
     writeFile("in.smp", hexBytes("00 02  00 02  F0 05 00 20 12 34 FF F8  00 05 00 41 00 20 00 00"));
     run("load_mappings_s2 in.smp");
-    FragmentFields second = mappings->frames[0].fragments[1].fields();
+    Piece second = mappings->frames[0].fragments[1].fields();
     second.y = 8;  // a move keeps the pattern, so the word stays too
     document->setFragment(0, 1, second);
     run("save_mappings a.smp");
     EXPECT_EQ(hexString(fileBytes("a.smp")), "00 02 00 02 F0 05 00 20 12 34 FF F8 08 05 00 41 00 20 00 00");
-    FragmentFields first = mappings->frames[0].fragments[0].fields();
+    Piece first = mappings->frames[0].fragments[0].fields();
     first.pattern = 0x0022;  // a new pattern derives its word
     document->setFragment(0, 0, first);
     run("save_mappings b.smp");
@@ -107,7 +107,7 @@ TEST_F(RealTables, ConvertingNamesEveryPieceThatDoesNotFit) {
     editMode = true;
     run("add_fragment");
     run("add_fragment");
-    FragmentFields wide = mappings->frames[0].fragments[1].fields();
+    Piece wide = mappings->frames[0].fragments[1].fields();
     wide.x = 200;
     document->setFragment(0, 1, wide);
     wide.x = -129;

@@ -24,8 +24,8 @@ std::string snapshot(const MappingsDocument& document) {
     return text;
 }
 
-FragmentFields moved(const MappingsDocument& d, int frame, int fragment, int dx, int dy) {
-    FragmentFields f = d.mappings().frames[static_cast<size_t>(frame)].fragments[static_cast<size_t>(fragment)].fields();
+Piece moved(const MappingsDocument& d, int frame, int fragment, int dx, int dy) {
+    Piece f = d.mappings().frames[static_cast<size_t>(frame)].fragments[static_cast<size_t>(fragment)].fields();
     f.x = static_cast<int16_t>(f.x + dx);
     f.y = static_cast<int8_t>(f.y + dy);
     return f;
@@ -42,28 +42,28 @@ TEST(MappingsDocument, EveryKindOfChangeUndoesAndRedoesExactly) {
         {"move", [](MappingsDocument& d) { d.setFragment(1, 1, moved(d, 1, 1, 3, -2)); }, "moved fragment 1 of frame 1"},
         {"shape",
          [](MappingsDocument& d) {
-             FragmentFields f = d.mappings().frames[2].fragments[0].fields();
+             Piece f = d.mappings().frames[2].fragments[0].fields();
              f.shape = 0x0A;
              d.setFragment(2, 0, f);
          },
          "reshaped fragment 0 of frame 2"},
         {"flip",
          [](MappingsDocument& d) {
-             FragmentFields f = d.mappings().frames[0].fragments[0].fields();
+             Piece f = d.mappings().frames[0].fragments[0].fields();
              f.pattern ^= 0x0800;
              d.setFragment(0, 0, f);
          },
          "flipped fragment 0 of frame 0"},
         {"tile",
          [](MappingsDocument& d) {
-             FragmentFields f = d.mappings().frames[0].fragments[0].fields();
+             Piece f = d.mappings().frames[0].fragments[0].fields();
              f.pattern = static_cast<uint16_t>((f.pattern & 0xF800) | 0x123);
              d.setFragment(0, 0, f);
          },
          "changed the tile of fragment 0 of frame 0"},
         {"line and priority",
          [](MappingsDocument& d) {
-             FragmentFields f = d.mappings().frames[0].fragments[0].fields();
+             Piece f = d.mappings().frames[0].fragments[0].fields();
              f.pattern ^= 0xE000;
              d.setFragment(0, 0, f);
          },
@@ -270,7 +270,7 @@ TEST(MappingsDocument, AReplacingDocumentStartsEmptyInTheOldStorage) {
     for (const MappingFrame& frame : replaced->mappings().frames) {
         EXPECT_FALSE(frame.inUse());
         EXPECT_EQ(frame.sourceRecord, -1);
-        EXPECT_EQ(frame.fragments[1].fields(), FragmentFields{});
+        EXPECT_EQ(frame.fragments[1].fields(), Piece{});
     }
 }
 
@@ -278,16 +278,15 @@ TEST(MappingsDocument, AChangedPatternDropsTheTwoPlayerWordAFileGave) {
     MappingsDocument document;
     LoadedMappings loaded = numberedFrames({1}, MappingFormat::S2);
     loaded.frames[0].fragments[0].fields.twoPlayer = 0x1234;
-    loaded.frames[0].fragments[0].fields.keepsTwoPlayer = true;
     document.load(std::move(loaded));
     document.setFragment(0, 0, moved(document, 0, 0, 4, 0));
-    EXPECT_TRUE(document.mappings().frames[0].fragments[0].keepsTwoPlayer);
-    FragmentFields f = document.mappings().frames[0].fragments[0].fields();
+    EXPECT_TRUE(document.mappings().frames[0].fragments[0].twoPlayer.has_value());
+    Piece f = document.mappings().frames[0].fragments[0].fields();
     f.pattern = 0x0042;
     document.setFragment(0, 0, f);
-    EXPECT_FALSE(document.mappings().frames[0].fragments[0].keepsTwoPlayer);
+    EXPECT_FALSE(document.mappings().frames[0].fragments[0].twoPlayer.has_value());
     document.undo();
-    EXPECT_TRUE(document.mappings().frames[0].fragments[0].keepsTwoPlayer);
+    EXPECT_TRUE(document.mappings().frames[0].fragments[0].twoPlayer.has_value());
     EXPECT_EQ(document.mappings().frames[0].fragments[0].twoPlayer, 0x1234);
 }
 

@@ -42,7 +42,7 @@ IndexedImage expectedCanvas(const IndexedImage& image) {
 IndexedImage referenceDraw(const SpriteCut& cut, const IndexedImage& image, int originX, int originY) {
     IndexedImage canvas(image.width + 2 * kMargin, image.height + 2 * kMargin);
     IndexedImage covered(canvas.width, canvas.height);
-    for (const MappingPiece& piece : cut.pieces) {
+    for (const Piece& piece : cut.pieces) {
         const int w = ((piece.shape >> 2) & 3) + 1;
         const int h = (piece.shape & 3) + 1;
         const int line = (piece.pattern >> 13) & 3;
@@ -109,9 +109,9 @@ void expectDrawsBack(const SpriteCut& cut, const IndexedImage& image, int origin
     if (!cut.pieces.empty()) {
         EXPECT_EQ(firstDifference(rendererDraw(cut, image, originX, originY), want), "") << "program's renderer";
     }
-    EXPECT_LE(cut.pieces.size(), size_t(SPRITE_MAX_PIECES));
+    EXPECT_LE(cut.pieces.size(), size_t(MAX_FRAGMENTS));
     std::vector<bool> used(cut.tiles.size());
-    for (const MappingPiece& piece : cut.pieces) {
+    for (const Piece& piece : cut.pieces) {
         const int count = (((piece.shape >> 2) & 3) + 1) * ((piece.shape & 3) + 1);
         for (int k = 0; k < count; ++k)
             if (size_t((piece.pattern & 0x7FF) + k) < used.size()) used[size_t((piece.pattern & 0x7FF) + k)] = true;
@@ -160,7 +160,7 @@ TEST(SpriteCut, OneTileIsOnePieceWithItsTile) {
     const Result<SpriteCut> cut = cutSprite(image, 3, 5);
     ASSERT_TRUE(cut) << cut.reason();
     ASSERT_EQ(cut->pieces.size(), 1u);
-    EXPECT_EQ(cut->pieces[0], (MappingPiece{-5, 0x00, 0x4000, -3}));
+    EXPECT_EQ(cut->pieces[0], (Piece{-5, 0x00, 0x4000, -3}));
     ASSERT_EQ(cut->tiles.size(), 1u);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(tilePixel(cut->tiles[0], x, y), x == y ? 0 : 1 + (x + 2 * y) % 15);
@@ -172,7 +172,7 @@ TEST(SpriteCut, FullSquareIsOnePieceWithTilesInColumnOrder) {
     const Result<SpriteCut> cut = cutSprite(image, 16, 16);
     ASSERT_TRUE(cut) << cut.reason();
     ASSERT_EQ(cut->pieces.size(), 1u);
-    EXPECT_EQ(cut->pieces[0], (MappingPiece{-16, 0x0F, 0x2000, -16}));
+    EXPECT_EQ(cut->pieces[0], (Piece{-16, 0x0F, 0x2000, -16}));
     ASSERT_EQ(cut->tiles.size(), 16u);
     for (int k = 0; k < 16; ++k)
         for (int y = 0; y < 8; ++y)
