@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "compression/nemesis.h"
+#include "compression/nemesis_bit_writer.h"
 #include "compression/nemesis_internal.h"
 
 namespace {
@@ -405,29 +406,6 @@ Lengths searchLengths(const Runs& runs) {
     return lengths;
 }
 
-// Appends values most significant bit first; finish pads the last byte with zero bits.
-class BitWriter {
-public:
-    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
-    void put(uint32_t value, unsigned count) {
-        bits_ = (bits_ << count) | (value & ((1u << count) - 1));
-        pending_ += count;
-        while (pending_ >= 8) {
-            pending_ -= 8;
-            out_.push_back(static_cast<uint8_t>(bits_ >> pending_));
-        }
-    }
-    void finish() {
-        if (pending_ > 0) out_.push_back(static_cast<uint8_t>(bits_ << (8 - pending_)));
-        pending_ = 0;
-    }
-
-private:
-    std::vector<uint8_t>& out_;
-    uint64_t bits_ = 0;
-    unsigned pending_ = 0;
-};
-
 std::vector<uint8_t> compressWith(std::span<const uint8_t> data, bool xorMode) {
     const Runs runs = collectRuns(data);
     const Lengths lengths = searchLengths(runs);
@@ -474,7 +452,9 @@ std::vector<uint8_t> compressWith(std::span<const uint8_t> data, bool xorMode) {
 
     std::vector<IndexSplit> splits;
     for (unsigned index = 0; index < 16; ++index) splits.emplace_back(lengths[index]);
-    BitWriter writer(out);
+    // Every piece takes at most the 13 bits of the inline form, and there are no more
+    // pieces than pixels.
+    NemesisBitWriter writer(out, data.size() * 2 * INLINE_BITS);
     forEachRun(data, [&](unsigned index, uint32_t length) {
         splits[index].pieces(length, [&](unsigned copies, uint64_t times) {
             const uint8_t codeLength = lengths[index][copies - 1];

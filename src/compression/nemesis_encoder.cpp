@@ -9,6 +9,7 @@
 #include "common/file_reader.h"
 #include "common/file_writer.h"
 #include "compression/nemesis.h"
+#include "compression/nemesis_bit_writer.h"
 #include "compression/nemesis_internal.h"
 
 namespace {
@@ -143,43 +144,6 @@ void improveTable(SlotTable& slots, const SymbolCounts& counts) {
     }
 }
 
-// Appends values most significant bit first into a buffer sized for the worst case;
-// finish pads the last byte with zero bits and gives the length used.
-class BitWriter {
-public:
-    explicit BitWriter(uint8_t* out) : out_(out) {}
-
-    void put(uint32_t value, unsigned count) {
-        bits_ = (bits_ << count) | (value & ((uint32_t{1} << count) - 1));
-        pending_ += count;
-        if (pending_ >= 32) {
-            pending_ -= 32;
-            const auto word = static_cast<uint32_t>(bits_ >> pending_);
-            out_[used_] = static_cast<uint8_t>(word >> 24);
-            out_[used_ + 1] = static_cast<uint8_t>(word >> 16);
-            out_[used_ + 2] = static_cast<uint8_t>(word >> 8);
-            out_[used_ + 3] = static_cast<uint8_t>(word);
-            used_ += 4;
-        }
-    }
-
-    size_t finish() {
-        while (pending_ >= 8) {
-            pending_ -= 8;
-            out_[used_++] = static_cast<uint8_t>(bits_ >> pending_);
-        }
-        if (pending_ > 0) out_[used_++] = static_cast<uint8_t>(bits_ << (8 - pending_));
-        pending_ = 0;
-        return used_;
-    }
-
-private:
-    uint8_t* out_;
-    size_t used_ = 0;
-    uint64_t bits_ = 0;
-    unsigned pending_ = 0;
-};
-
 }  // namespace
 
 void toRowDifferences(std::span<uint8_t> data) {
@@ -243,9 +207,7 @@ std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode) {
 
     // Bit stream from the first pixel: each run of up to 8 equal pixels is one code, at
     // most 13 bits (the inline form) for each pixel.
-    const size_t tableEnd = out.size();
-    out.resize(tableEnd + (pixelCount * 13 + 7) / 8);
-    BitWriter writer(out.data() + tableEnd);
+    NemesisBitWriter writer(out, pixelCount * 13);
     size_t i = 0;
     while (i < pixelCount) {
         const unsigned pixel = pixels[i];
@@ -258,7 +220,7 @@ std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode) {
         }
         i += repeat + 1;
     }
-    out.resize(tableEnd + writer.finish());
+    writer.finish();
     return out;
 }
 
