@@ -474,10 +474,5 @@ std::vector<uint8_t> compressWith(std::span<const uint8_t> data, bool xorMode) {
 }  // namespace
 
 std::vector<uint8_t> nemesisCompressBest(std::span<const uint8_t> tiles) {
-    if (tiles.size() / 32 > static_cast<size_t>(NEMESIS_MAX_HEADER_TILES)) return {};
-    std::vector<uint8_t> plain = compressWith(tiles, false);
-    std::vector<uint8_t> rows(tiles.begin(), tiles.end());
-    toRowDifferences(rows);
-    std::vector<uint8_t> chained = compressWith(rows, true);
-    return chained.size() < plain.size() ? chained : plain;
+    return smallerOfPlainAndXor(tiles, compressWith);
 }

@@ -1,5 +1,5 @@
 // Nemesis compression: run statistics, code choice inside the 8-bit lookup, bit stream,
-// and the plain-or-XOR choice.
+// and the plain-or-XOR choice (which nemesisCompressBest makes through the same function).
 
 #include <algorithm>
 #include <array>
@@ -224,16 +224,20 @@ std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode) {
     return out;
 }
 
-std::vector<uint8_t> nemesisCompress(std::span<const uint8_t> tiles) {
+std::vector<uint8_t> smallerOfPlainAndXor(std::span<const uint8_t> tiles, NemesisPass pass) {
     // The 15-bit header cannot announce 32768 tiles or more; such data is refused whole
     // rather than compressed into a file that would silently lose its last tiles.
     if (tiles.size() / 32 > static_cast<size_t>(NEMESIS_MAX_HEADER_TILES)) return {};
-    std::vector<uint8_t> plain = compressPass(tiles, false);
+    std::vector<uint8_t> plain = pass(tiles, false);
     std::vector<uint8_t> rows(tiles.begin(), tiles.end());
     toRowDifferences(rows);
-    std::vector<uint8_t> chained = compressPass(rows, true);
-    // Equal sizes keep the plain form.
-    return chained.size() < plain.size() ? chained : plain;
+    std::vector<uint8_t> chained = pass(rows, true);
+    if (chained.size() < plain.size()) return chained;
+    return plain;  // also on equal sizes
+}
+
+std::vector<uint8_t> nemesisCompress(std::span<const uint8_t> tiles) {
+    return smallerOfPlainAndXor(tiles, compressPass);
 }
 
 int compressPatternFile(const std::string& inputName, const std::string& outputName) {

@@ -35,6 +35,14 @@ size_t decodeTiles(std::span<const uint8_t> data, size_t position, const Nemesis
 // Empty when the data holds more tiles than the header can announce.
 std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode);
 
+// A compressor's single pass, of the same form as compressPass.
+using NemesisPass = std::vector<uint8_t> (*)(std::span<const uint8_t> data, bool xorMode);
+
+// Runs `pass` over the tiles as they are and over their row differences (xorMode) and
+// keeps the shorter output, the plain one on a tie. Empty, with no pass run, when the data
+// holds more than NEMESIS_MAX_HEADER_TILES whole tiles.
+std::vector<uint8_t> smallerOfPlainAndXor(std::span<const uint8_t> tiles, NemesisPass pass);
+
 // Replaces every whole 4-byte row after the first with itself XOR the row before it (the
 // form that XOR-mode decoding undoes). Trailing bytes short of a row are left unchanged.
 void toRowDifferences(std::span<uint8_t> data);
