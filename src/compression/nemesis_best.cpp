@@ -17,14 +17,11 @@
 #include <limits>
 
 #include "compression/nemesis.h"
+#include "compression/nemesis_bit_writer.h"
 #include "compression/nemesis_internal.h"
 
 namespace {
 
-constexpr unsigned INLINE_BITS = 13;
-constexpr unsigned INLINE_PREFIX = 0x3F;
-// Lookup values 252-255 begin with six one-bits, the inline prefix; codes use 0-251.
-constexpr unsigned CODE_SLOTS = 252;
 // Table bits: 16 for each code, 8 for each index that has codes (its pixel byte).
 constexpr uint64_t CODE_BITS = 16;
 constexpr uint64_t INDEX_BITS = 8;
@@ -115,7 +112,7 @@ struct IndexSplit {
     static std::array<uint32_t, 9> pieceBits(const IndexLengths& lengths) {
         std::array<uint32_t, 9> piece{};
         for (unsigned copies = 1; copies <= 8; ++copies) {
-            piece[copies] = lengths[copies - 1] != 0 ? lengths[copies - 1] : INLINE_BITS;
+            piece[copies] = lengths[copies - 1] != 0 ? lengths[copies - 1] : NEMESIS_INLINE_BITS;
         }
         return piece;
     }
@@ -220,7 +217,7 @@ Lengths fitLengths(const Counts& counts) {
     const size_t m = order.size();
 
     constexpr uint64_t NONE = std::numeric_limits<uint64_t>::max();
-    constexpr size_t WIDTH = CODE_SLOTS + 1;
+    constexpr size_t WIDTH = NEMESIS_CODE_SLOTS + 1;
     std::vector<uint64_t> cost((m + 1) * WIDTH, NONE);
     std::vector<uint8_t> chosen((m + 1) * WIDTH, 0);
     cost[0] = 0;
@@ -235,7 +232,7 @@ Lengths fitLengths(const Counts& counts) {
             if (here == NONE) continue;
             for (unsigned length = 1; length <= 8; ++length) {
                 const unsigned next = used + slotsOf(length);
-                if (next > CODE_SLOTS) continue;
+                if (next > NEMESIS_CODE_SLOTS) continue;
                 const uint64_t total = here + fixed + symbol.count * length;
                 if (total < cost[(i + 1) * WIDTH + next]) {
                     cost[(i + 1) * WIDTH + next] = total;
@@ -246,7 +243,7 @@ Lengths fitLengths(const Counts& counts) {
     }
     // The symbols after the first `taken` go inline.
     std::vector<uint64_t> inlineAfter(m + 1, 0);
-    for (size_t i = m; i-- > 0;) inlineAfter[i] = inlineAfter[i + 1] + order[i].count * INLINE_BITS;
+    for (size_t i = m; i-- > 0;) inlineAfter[i] = inlineAfter[i + 1] + order[i].count * NEMESIS_INLINE_BITS;
     uint64_t best = NONE;
     size_t bestTaken = 0;
     unsigned bestUsed = 0;
@@ -281,7 +278,7 @@ public:
     // Moves to the best combination; false when none beats the current lengths.
     bool improve(Lengths& lengths, uint64_t& bits) {
         constexpr uint64_t NONE = std::numeric_limits<uint64_t>::max();
-        constexpr size_t WIDTH = CODE_SLOTS + 1;
+        constexpr size_t WIDTH = NEMESIS_CODE_SLOTS + 1;
         for (unsigned index = 0; index < 16; ++index) {
             if (!indices_[index].valid || indices_[index].around != lengths[index]) findOptions(index, lengths[index]);
         }
@@ -334,12 +331,12 @@ private:
 
     void findOptions(unsigned index, const IndexLengths& current) {
         constexpr uint64_t NONE = std::numeric_limits<uint64_t>::max();
-        std::array<Option, CODE_SLOTS + 1> cheapest;
+        std::array<Option, NEMESIS_CODE_SLOTS + 1> cheapest;
         for (Option& option : cheapest) option.bits = NONE;
         const IndexRuns& runs = runs_[index];
         const auto consider = [&](const IndexLengths& candidate) {
             const unsigned slots = indexSlots(candidate);
-            if (slots > CODE_SLOTS) return;
+            if (slots > NEMESIS_CODE_SLOTS) return;
             const uint64_t b = indexBits(runs, candidate);
             if (b < cheapest[slots].bits) cheapest[slots] = Option{static_cast<uint16_t>(slots), b, candidate};
         };
@@ -405,29 +402,6 @@ Lengths searchLengths(const Runs& runs) {
     return lengths;
 }
 
-// Appends values most significant bit first; finish pads the last byte with zero bits.
-class BitWriter {
-public:
-    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
-    void put(uint32_t value, unsigned count) {
-        bits_ = (bits_ << count) | (value & ((1u << count) - 1));
-        pending_ += count;
-        while (pending_ >= 8) {
-            pending_ -= 8;
-            out_.push_back(static_cast<uint8_t>(bits_ >> pending_));
-        }
-    }
-    void finish() {
-        if (pending_ > 0) out_.push_back(static_cast<uint8_t>(bits_ << (8 - pending_)));
-        pending_ = 0;
-    }
-
-private:
-    std::vector<uint8_t>& out_;
-    uint64_t bits_ = 0;
-    unsigned pending_ = 0;
-};
-
 std::vector<uint8_t> compressWith(std::span<const uint8_t> data, bool xorMode) {
     const Runs runs = collectRuns(data);
     const Lengths lengths = searchLengths(runs);
@@ -454,27 +428,24 @@ std::vector<uint8_t> compressWith(std::span<const uint8_t> data, bool xorMode) {
         slot += slotsOf(code.length);
     }
 
-    std::vector<uint8_t> out;
-    const unsigned header = (xorMode ? 0x8000u : 0u) | static_cast<unsigned>(data.size() / 32);
-    out.push_back(static_cast<uint8_t>(header >> 8));
-    out.push_back(static_cast<uint8_t>(header));
-    // Per index with codes: its pixel byte, then (copies - 1, length) and the code value.
+    // The table lists each index's codes by copies.
+    std::vector<NemesisCode> table;
     for (unsigned index = 0; index < 16; ++index) {
-        bool first = true;
         for (unsigned copies = 1; copies <= 8; ++copies) {
             const uint8_t length = lengths[index][copies - 1];
             if (length == 0) continue;
-            if (first) out.push_back(static_cast<uint8_t>(0x80 | index));
-            first = false;
-            out.push_back(static_cast<uint8_t>(((copies - 1) << 4) | length));
-            out.push_back(value[index][copies - 1]);
+            const auto repeatAndIndex = static_cast<uint8_t>(((copies - 1) << 4) | index);
+            table.push_back(NemesisCode{repeatAndIndex, length, value[index][copies - 1]});
         }
     }
-    out.push_back(0xFF);
+    std::vector<uint8_t> out;
+    putHeaderAndCodeTable(out, data.size() / 32, xorMode, table);
 
     std::vector<IndexSplit> splits;
     for (unsigned index = 0; index < 16; ++index) splits.emplace_back(lengths[index]);
-    BitWriter writer(out);
+    // Every piece takes at most the 13 bits of the inline form, and there are no more
+    // pieces than pixels.
+    NemesisBitWriter writer(out, data.size() * 2 * NEMESIS_INLINE_BITS);
     forEachRun(data, [&](unsigned index, uint32_t length) {
         splits[index].pieces(length, [&](unsigned copies, uint64_t times) {
             const uint8_t codeLength = lengths[index][copies - 1];
@@ -482,7 +453,7 @@ std::vector<uint8_t> compressWith(std::span<const uint8_t> data, bool xorMode) {
                 if (codeLength != 0) {
                     writer.put(value[index][copies - 1], codeLength);
                 } else {
-                    writer.put((INLINE_PREFIX << 7) | ((copies - 1) << 4) | index, INLINE_BITS);
+                    writer.put(nemesisInlineCode(copies - 1, index), NEMESIS_INLINE_BITS);
                 }
             }
         });
@@ -494,10 +465,5 @@ std::vector<uint8_t> compressWith(std::span<const uint8_t> data, bool xorMode) {
 }  // namespace
 
 std::vector<uint8_t> nemesisCompressBest(std::span<const uint8_t> tiles) {
-    if (tiles.size() / 32 > static_cast<size_t>(NEMESIS_MAX_HEADER_TILES)) return {};
-    std::vector<uint8_t> plain = compressWith(tiles, false);
-    std::vector<uint8_t> rows(tiles.begin(), tiles.end());
-    toRowDifferences(rows);
-    std::vector<uint8_t> chained = compressWith(rows, true);
-    return chained.size() < plain.size() ? chained : plain;
+    return smallerOfPlainAndXor(tiles, compressWith);
 }

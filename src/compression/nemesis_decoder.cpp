@@ -19,7 +19,7 @@ public:
 
     // Makes at least 13 bits valid: enough for any code, including the inline form.
     void ensure() {
-        if (valid_ >= 13) return;
+        if (valid_ >= NEMESIS_INLINE_BITS) return;
         if (data_.size() - position_ >= 8) {
             uint64_t word = 0;
             for (int i = 0; i < 8; ++i) word = (word << 8) | data_[position_ + i];
@@ -63,10 +63,10 @@ size_t decodeRows(std::span<const uint8_t> data, size_t position, const NemesisC
         unsigned copies;
         unsigned index;
         const unsigned top = bits.peek(8);
-        if (top >= 0xFC) {
+        if (top >= NEMESIS_CODE_SLOTS) {
             // Inline form: 111111, copies - 1 in 3 bits, palette index in 4 bits.
-            const unsigned inlineCode = bits.peek(13);
-            bits.drop(13);
+            const unsigned inlineCode = bits.peek(NEMESIS_INLINE_BITS);
+            bits.drop(NEMESIS_INLINE_BITS);
             copies = ((inlineCode >> 4) & 7) + 1;
             index = inlineCode & 0x0F;
         } else {

@@ -1,14 +1,16 @@
-// Nemesis compression: run statistics, code choice inside the 8-bit lookup, bit stream,
-// and the plain-or-XOR choice.
+// Nemesis compression: run statistics, code choice inside the 8-bit lookup, bit stream;
+// and the header, code table and plain-or-XOR choice that nemesisCompressBest shares.
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
+#include "common/bytes.h"
 #include "common/file_reader.h"
 #include "common/file_writer.h"
 #include "compression/nemesis.h"
+#include "compression/nemesis_bit_writer.h"
 #include "compression/nemesis_internal.h"
 
 namespace {
@@ -16,9 +18,6 @@ namespace {
 // A symbol is a palette index p (0-15) with a repeat field r (0-7), standing for r + 1
 // copies of p; its number r * 16 + p orders symbols with equal counts.
 constexpr int SYMBOL_COUNT = 128;
-// Lookup values 252-255 begin with six one-bits, the inline prefix; codes use 0-251 only.
-constexpr int CODE_SLOTS = 252;
-constexpr unsigned INLINE_PREFIX = 0x3F;
 
 // A lookup slot names the code that covers it; length 0 marks an empty slot.
 struct Slot {
@@ -78,10 +77,10 @@ SymbolCounts countRuns(const uint8_t* pixels, size_t pixelCount) {
 // not decode. Dropped symbols are sent in the inline form.
 void dropBrokenCodes(SlotTable& slots) {
     int start = 0;
-    while (start < CODE_SLOTS) {
+    while (start < NEMESIS_CODE_SLOTS) {
         const Slot slot = slots[start];
         int end = start + 1;
-        while (end < CODE_SLOTS && slots[end] == slot) ++end;
+        while (end < NEMESIS_CODE_SLOTS && slots[end] == slot) ++end;
         if (slot.length != 0) {
             const unsigned width = slotWidth(slot.length);
             if (static_cast<unsigned>(end - start) != width || start % width != 0) {
@@ -104,21 +103,21 @@ void improveTable(SlotTable& slots, const SymbolCounts& counts) {
             const int width = static_cast<int>(slotWidth(length));
             Slot counted{};
             int64_t cost = 0;
-            for (int t = CODE_SLOTS - width; t < CODE_SLOTS; ++t) {
+            for (int t = NEMESIS_CODE_SLOTS - width; t < NEMESIS_CODE_SLOTS; ++t) {
                 const Slot slot = slots[t];
                 if (slot.length == 0 || slot == counted) continue;
                 counted = slot;
-                cost += int64_t{counts[slot.symbol]} * (13 - slot.length) - 16;
+                cost += int64_t{counts[slot.symbol]} * (NEMESIS_INLINE_BITS - slot.length) - 16;
             }
             pushedCost[length] = cost;
         }
 
         int64_t bestScore = 0;
         int bestSlot = -1;
-        for (int s = 0; s < CODE_SLOTS && slots[s].length != 0; ++s) {
+        for (int s = 0; s < NEMESIS_CODE_SLOTS && slots[s].length != 0; ++s) {
             const Slot slot = slots[s];
             const int width = static_cast<int>(slotWidth(slot.length));
-            if (slot.length < 2 || s + 2 * width >= CODE_SLOTS) continue;  // scores 0
+            if (slot.length < 2 || s + 2 * width >= NEMESIS_CODE_SLOTS) continue;  // scores 0
             const uint32_t count = counts[slot.symbol];
             // The gain is a signed 16-bit value that wraps; the chosen codes, and so the
             // output bytes, depend on it.
@@ -137,50 +136,30 @@ void improveTable(SlotTable& slots, const SymbolCounts& counts) {
         while (!(slots[first].length != 0 && slots[first].symbol == symbol)) ++first;
         const Slot shortened{static_cast<uint8_t>(slots[first].length - 1), symbol};
         const int width = static_cast<int>(slotWidth(slots[first].length));
-        for (int i = CODE_SLOTS - 1 - width; i >= first; --i) slots[i + width] = slots[i];
+        for (int i = NEMESIS_CODE_SLOTS - 1 - width; i >= first; --i) slots[i + width] = slots[i];
         std::fill_n(slots.begin() + first, 2 * width, shortened);
         dropBrokenCodes(slots);
     }
 }
 
-// Appends values most significant bit first into a buffer sized for the worst case;
-// finish pads the last byte with zero bits and gives the length used.
-class BitWriter {
-public:
-    explicit BitWriter(uint8_t* out) : out_(out) {}
-
-    void put(uint32_t value, unsigned count) {
-        bits_ = (bits_ << count) | (value & ((uint32_t{1} << count) - 1));
-        pending_ += count;
-        if (pending_ >= 32) {
-            pending_ -= 32;
-            const auto word = static_cast<uint32_t>(bits_ >> pending_);
-            out_[used_] = static_cast<uint8_t>(word >> 24);
-            out_[used_ + 1] = static_cast<uint8_t>(word >> 16);
-            out_[used_ + 2] = static_cast<uint8_t>(word >> 8);
-            out_[used_ + 3] = static_cast<uint8_t>(word);
-            used_ += 4;
-        }
-    }
-
-    size_t finish() {
-        while (pending_ >= 8) {
-            pending_ -= 8;
-            out_[used_++] = static_cast<uint8_t>(bits_ >> pending_);
-        }
-        if (pending_ > 0) out_[used_++] = static_cast<uint8_t>(bits_ << (8 - pending_));
-        pending_ = 0;
-        return used_;
-    }
-
-private:
-    uint8_t* out_;
-    size_t used_ = 0;
-    uint64_t bits_ = 0;
-    unsigned pending_ = 0;
-};
-
 }  // namespace
+
+void putHeaderAndCodeTable(std::vector<uint8_t>& out, size_t tileCount, bool xorMode,
+                           std::span<const NemesisCode> codes) {
+    out.reserve(out.size() + 2 + 16 + 2 * codes.size() + 1);
+    putBE16(out, (xorMode ? 0x8000u : 0u) | static_cast<uint32_t>(tileCount));
+    for (unsigned index = 0; index < 16; ++index) {
+        bool first = true;
+        for (const NemesisCode& code : codes) {
+            if ((code.repeatAndIndex & 0x0F) != index) continue;
+            if (first) out.push_back(static_cast<uint8_t>(0x80 | index));
+            first = false;
+            out.push_back(static_cast<uint8_t>((code.repeatAndIndex & 0xF0) | code.length));
+            out.push_back(code.value);
+        }
+    }
+    out.push_back(0xFF);
+}
 
 void toRowDifferences(std::span<uint8_t> data) {
     // From the last whole row back, so each row is combined with the unchanged row before.
@@ -212,40 +191,22 @@ std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode) {
 
     std::array<uint8_t, SYMBOL_COUNT> codeLength{};
     std::array<uint8_t, SYMBOL_COUNT> codeValue{};
-    std::array<uint8_t, SYMBOL_COUNT> codesBySlot{};
-    int codeCount = 0;
-    for (int s = 0; s < CODE_SLOTS; ++s) {
+    std::array<NemesisCode, SYMBOL_COUNT> codesBySlot{};
+    size_t codeCount = 0;
+    for (int s = 0; s < NEMESIS_CODE_SLOTS; ++s) {
         const Slot slot = slots[s];
         if (slot.length == 0 || (s > 0 && slots[s - 1] == slot)) continue;
         codeLength[slot.symbol] = slot.length;
         codeValue[slot.symbol] = static_cast<uint8_t>(s >> (8 - slot.length));
-        codesBySlot[codeCount++] = slot.symbol;
+        codesBySlot[codeCount++] = NemesisCode{slot.symbol, slot.length, codeValue[slot.symbol]};
     }
 
     std::vector<uint8_t> out;
-    out.reserve(2 + 16 + 2 * SYMBOL_COUNT + 1);
-    const unsigned header = (xorMode ? 0x8000u : 0u) | static_cast<unsigned>(tiles);
-    out.push_back(static_cast<uint8_t>(header >> 8));
-    out.push_back(static_cast<uint8_t>(header));
-    // Code table: per palette index, a pixel byte and then (repeat, length) and code bytes.
-    for (unsigned index = 0; index < 16; ++index) {
-        bool first = true;
-        for (int i = 0; i < codeCount; ++i) {
-            const uint8_t symbol = codesBySlot[i];
-            if ((symbol & 0x0F) != index) continue;
-            if (first) out.push_back(static_cast<uint8_t>(0x80 | index));
-            first = false;
-            out.push_back(static_cast<uint8_t>((symbol & 0x70) | codeLength[symbol]));
-            out.push_back(codeValue[symbol]);
-        }
-    }
-    out.push_back(0xFF);
+    putHeaderAndCodeTable(out, tiles, xorMode, std::span(codesBySlot.data(), codeCount));
 
     // Bit stream from the first pixel: each run of up to 8 equal pixels is one code, at
     // most 13 bits (the inline form) for each pixel.
-    const size_t tableEnd = out.size();
-    out.resize(tableEnd + (pixelCount * 13 + 7) / 8);
-    BitWriter writer(out.data() + tableEnd);
+    NemesisBitWriter writer(out, pixelCount * NEMESIS_INLINE_BITS);
     size_t i = 0;
     while (i < pixelCount) {
         const unsigned pixel = pixels[i];
@@ -254,24 +215,28 @@ std::vector<uint8_t> compressPass(std::span<const uint8_t> data, bool xorMode) {
         if (codeLength[symbol] != 0) {
             writer.put(codeValue[symbol], codeLength[symbol]);
         } else {
-            writer.put((INLINE_PREFIX << 7) | (repeat << 4) | pixel, 13);
+            writer.put(nemesisInlineCode(repeat, pixel), NEMESIS_INLINE_BITS);
         }
         i += repeat + 1;
     }
-    out.resize(tableEnd + writer.finish());
+    writer.finish();
     return out;
 }
 
-std::vector<uint8_t> nemesisCompress(std::span<const uint8_t> tiles) {
+std::vector<uint8_t> smallerOfPlainAndXor(std::span<const uint8_t> tiles, NemesisPass pass) {
     // The 15-bit header cannot announce 32768 tiles or more; such data is refused whole
     // rather than compressed into a file that would silently lose its last tiles.
     if (tiles.size() / 32 > static_cast<size_t>(NEMESIS_MAX_HEADER_TILES)) return {};
-    std::vector<uint8_t> plain = compressPass(tiles, false);
+    std::vector<uint8_t> plain = pass(tiles, false);
     std::vector<uint8_t> rows(tiles.begin(), tiles.end());
     toRowDifferences(rows);
-    std::vector<uint8_t> chained = compressPass(rows, true);
-    // Equal sizes keep the plain form.
-    return chained.size() < plain.size() ? chained : plain;
+    std::vector<uint8_t> chained = pass(rows, true);
+    if (chained.size() < plain.size()) return chained;
+    return plain;  // also on equal sizes
+}
+
+std::vector<uint8_t> nemesisCompress(std::span<const uint8_t> tiles) {
+    return smallerOfPlainAndXor(tiles, compressPass);
 }
 
 int compressPatternFile(const std::string& inputName, const std::string& outputName) {
