@@ -28,24 +28,23 @@ struct BenchEditor {
 
         // 2048 tiles of noise, colour 0 (transparent) included.
         std::mt19937 random(7);
-        PatternBank& bank = editor->res.bank;
-        for (int32_t y = 0; y < BANK_HEIGHT; ++y)
-            for (int32_t x = 0; x < BANK_WIDTH; ++x) bank.image.setPixel(x, y, static_cast<int>(random() % 16));
-        bank.tileCount = BANK_TILES;
+        std::vector<uint8_t> noise(BANK_TILES * TILE_BYTES);
+        for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+        editor->object->change(ObjectChange{ArtWrite{0, std::move(noise), BANK_TILES, std::nullopt}, {}, {}, "noise"});
 
         // 128 fragments of 4 x 4 tiles spread over the canvas, with every flip and line.
         LoadedMappings scene;
         scene.format = MappingFormat::S3;
         StoredFrame& frame = scene.frames.emplace_back();
         for (int i = 0; i < MAX_FRAGMENTS; ++i) {
-            FragmentFields& fragment = frame.fragments.emplace_back().fields;
+            Piece& fragment = frame.fragments.emplace_back().fields;
             fragment.shape = 0x0F;
             fragment.x = static_cast<int16_t>(-160 + (i % 16) * 19);
             fragment.y = static_cast<int8_t>(-120 + (i / 16) * 29);
             fragment.pattern = static_cast<uint16_t>((i * 16) | ((i & 3) << 11) | ((i & 3) << 13) | ((i & 1) << 15));
         }
-        editor->document->load(std::move(scene));
-        editor->document->select(0, MAX_FRAGMENTS - 1);
+        editor->object->load(std::move(scene));
+        editor->object->select(0, MAX_FRAGMENTS - 1);
         editor->view.editMode = true;  // grid, aim mark, palette map and status are on from the start
 
         // The selection outline shows: run time x 4 has an odd whole part.

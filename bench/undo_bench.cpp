@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "model/mappings_document.h"
+#include "model/sprite_object.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ LoadedMappings sprite() {
 }
 
 // One arrow press: a new burst each time, so every move is its own step.
-void move(MappingsDocument& document, int i) {
+void move(SpriteObject& document, int i) {
     const int frame = i % 64;
     const int fragment = i % 20;
-    FragmentFields fields = document.mappings().frames[static_cast<size_t>(frame)].fragments[static_cast<size_t>(fragment)].fields();
+    Piece fields = document.mappings().frames[static_cast<size_t>(frame)].fragments[static_cast<size_t>(fragment)].fields();
     fields.x = static_cast<int16_t>(fields.x + 1);
     document.setFragment(frame, fragment, fields, static_cast<uint32_t>(i + 1));
 }
@@ -36,7 +36,7 @@ void BM_RecordMoves(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        MappingsDocument document;
+        SpriteObject document;
         document.load(sprite());
         const size_t base = document.historyBytes();
         state.ResumeTiming();
@@ -55,7 +55,7 @@ BENCHMARK(BM_RecordMoves)->Unit(benchmark::kMillisecond);
 void BM_UndoMoves(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        MappingsDocument document;
+        SpriteObject document;
         document.load(sprite());
         for (int i = 0; i < kSteps; ++i) move(document, i);
         state.ResumeTiming();

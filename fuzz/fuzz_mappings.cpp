@@ -30,7 +30,7 @@ bool sameAfterStore(const std::vector<MappingsFileFrame>& frames, MappingFormat 
 void checkCommands(std::span<const uint8_t> file, int64_t offset, MappingFormat layout,
                    const Result<ParsedMappings>& parsed) {
     static Console console(nullptr, nullptr);
-    static MappingsDocument* current = nullptr;
+    static SpriteObject* current = nullptr;
     static const bool registered = [] {
         for (const MappingFormat f : {MappingFormat::S1, MappingFormat::S2, MappingFormat::S3}) {
             const std::string n = std::to_string(static_cast<int>(f));
@@ -45,7 +45,7 @@ void checkCommands(std::span<const uint8_t> file, int64_t offset, MappingFormat 
 
     const fuzz::InScratchFolder inScratch;
     fuzz::writeFile("in.smp", file);
-    auto document = std::make_unique<MappingsDocument>();
+    auto document = std::make_unique<SpriteObject>();
     current = document.get();
     const SpriteMappings* mappings = &document->mappings();
     const std::string n = std::to_string(static_cast<int>(layout));
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<MappingsFileFrame> edited = frames;
     const size_t which = file.empty() ? 0 : file[0] % edited.size();
     if (edited[which].pieces.empty()) {
-        edited[which].pieces.push_back(MappingPiece{1, 2, 3, 4});
+        edited[which].pieces.push_back(Piece{1, 2, 3, 4});
     } else {
         edited[which].pieces[0].y = static_cast<int8_t>(edited[which].pieces[0].y ^ 1);
     }

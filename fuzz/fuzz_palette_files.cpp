@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,14 +21,15 @@ namespace {
 
 struct Setup {
     Console console{nullptr, nullptr};
-    DisplayFrame display;
+    DisplayFrame display;  // entries 64 and on: those a palette record may reach past the object's 64
+    std::unique_ptr<SpriteObject> object = std::make_unique<SpriteObject>();
 
     Setup() {
         fuzz::scratchFolder();
-        console.registerCommand("rom_palette", [this](CommandArgs& a, Console& o) { romPaletteCommand(display, a, o); });
-        console.registerCommand("ram_palette", [this](CommandArgs& a, Console& o) { ramPaletteCommand(display, a, o); });
-        console.registerCommand("palette_im", [this](CommandArgs& a, Console& o) { paletteImportCommand(display, a, o); });
-        console.registerCommand("palette_ex", [this](CommandArgs& a, Console& o) { paletteExportCommand(display, a, o); });
+        console.registerCommand("rom_palette", [this](CommandArgs& a, Console& o) { romPaletteCommand(*object, display, a, o); });
+        console.registerCommand("ram_palette", [this](CommandArgs& a, Console& o) { ramPaletteCommand(*object, a, o); });
+        console.registerCommand("palette_im", [this](CommandArgs& a, Console& o) { paletteImportCommand(*object, a, o); });
+        console.registerCommand("palette_ex", [this](CommandArgs& a, Console& o) { paletteExportCommand(*object, a, o); });
     }
 };
 
@@ -60,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::InScratchFolder inScratch;
     fuzz::writeFile("in.bin", contents);
 
+    // A fresh object each input, so the history does not grow over the run.
+    setup.object = SpriteObject::replacing(std::move(setup.object));
     DisplayFrame& display = setup.display;
     for (int i = 0; i < 256; ++i) display.setColor(i, i, 255 - i, i ^ 0x55);
     const Palette before = display.palette;

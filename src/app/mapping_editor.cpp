@@ -40,36 +40,44 @@ void MappingEditor::requestQuit() { postQuitMessage(0); }
 
 void MappingEditor::quitOrWarn() {
     // Batch runs never ask; in the window a second Escape with nothing changed between quits.
-    if (composeOnDemand || !document || !document->modified() ||
-        (quitWarnedAt_ && *quitWarnedAt_ == document->revision())) {
+    if (composeOnDemand || !object || !object->modified() || (quitWarnedAt_ && *quitWarnedAt_ == object->revision())) {
         requestQuit();
         return;
     }
-    quitWarnedAt_ = document->revision();
+    quitWarnedAt_ = object->revision();
     if (console) console->print(UNSAVED_QUIT_WARNING);
 }
 
 void MappingEditor::undoOrRedo(HistoryRequest request) {
     if (!console || request == HistoryRequest::None) return;
     if (request == HistoryRequest::Undo) {
-        undoCommand(*document, *console);
+        undoCommand(*object, *console);
     } else {
-        redoCommand(*document, *console);
+        redoCommand(*object, *console);
     }
+    showObjectColours();
 }
 
-void MappingEditor::loadFrameCues() {
-    // With cues and art loaded the tile store holds what the game loads for the selected frame.
+const PatternBank& MappingEditor::vram() {
+    // With cues and art loaded, video memory holds what the game loads for the selected frame.
     const SpriteMappings& m = mappings();
-    if (!document->dplc().loaded || dplcArt.tileCount == 0 || !m.loaded()) {
+    if (!object->dplc().loaded || object->dplcArt().tileCount == 0 || !m.loaded()) {
         cueFill_.reset();
-        return;
+        return object->tiles();
     }
     const int32_t frame = std::clamp<int32_t>(m.currentFrame, 0, MAX_FRAMES - 1);
-    const CueFill wanted{frame, document->revision(), dplcArt.revision};
-    if (cueFill_ == wanted) return;
-    cueFill_ = wanted;
-    res.bank.tileCount = loadCuedTiles(res.bank, dplcArt.bytes, m.frames[static_cast<size_t>(frame)].cues);
+    const CueFill wanted{frame, object->revision()};
+    if (cueFill_ != wanted) {
+        cueFill_ = wanted;
+        if (cueBank_.image.empty()) cueBank_.image.create(BANK_WIDTH, BANK_HEIGHT);
+        cueBank_.tileCount = loadCuedTiles(cueBank_, object->dplcArt().bytes, m.frames[static_cast<size_t>(frame)].cues);
+    }
+    return cueBank_;
+}
+
+void MappingEditor::showObjectColours() {
+    if (state != EditorState::Editing || !object || displayFrame() == nullptr) return;
+    std::copy(object->palette().begin(), object->palette().end(), displayFrame()->palette.begin());
 }
 
 MouseInput MappingEditor::mouseInput() const {
@@ -88,21 +96,21 @@ void MappingEditor::drawStrip(IndexedImage& canvas) {
         const MappingFragment& piece = frame.fragments[static_cast<size_t>(selected)];
         tile = piece.tile();
         line += piece.paletteLine();
-        scrollTileStrip(view, tile, res.bank.tileCount);
+        scrollTileStrip(view, tile, vram().tileCount);
     }
-    drawTileStrip(canvas, res.bank, view, tile, line & 3);
+    drawTileStrip(canvas, vram(), view, tile, line & 3);
 }
 
-void MappingEditor::newDocument() {
-    document = MappingsDocument::replacing(std::move(document));
-    document->setArtHook([this](const ArtChange& change, bool undo) { applyArtChange(change, undo, res.bank, dplcArt); });
+void MappingEditor::newObject() {
+    object = SpriteObject::replacing(std::move(object));
+    cueFill_.reset();
 }
 
 void MappingEditor::updateCaption() {
     std::string wanted = EDITOR_CAPTION;
-    if (document && document->mappings().loaded()) {
-        wanted += " - " + (document->fileName().empty() ? std::string("untitled") : document->fileName());
-        if (document->modified()) wanted += "*";
+    if (object && object->mappings().loaded()) {
+        wanted += " - " + (object->fileName().empty() ? std::string("untitled") : object->fileName());
+        if (object->modified()) wanted += "*";
     }
     if (wanted == shownCaption_) return;
     shownCaption_ = wanted;
@@ -164,7 +172,7 @@ void MappingEditor::leaveTitle() {
 void MappingEditor::startingFrame(bool printGreeting) {
     state = EditorState::Editing;
     registerCommands();
-    clearPaletteCommand(*displayFrame());
+    showObjectColours();
     startPalette_ = displayFrame()->palette;
     if (console) {
         console->setShown(true);
@@ -176,18 +184,13 @@ void MappingEditor::resetSession() {
     enterEditor(false);
     DisplayFrame& display = *displayFrame();
     display.palette = startPalette_;
-    newDocument();
-    dplcArt = TileArt{};
+    newObject();
     transparentKey.reset();
-    cueFill_.reset();
     quitWarnedAt_.reset();
     view = ViewSettings{};
     keys = EditingKeys{};
     mouseEditing = MouseEditing{};
     mouse = MouseState{};
-    res.bank.tileCount = 0;
-    res.bank.sourceImage.reset();
-    res.bank.image.fill(0);
     keyState.fill(0);
     previousKeyState.fill(0);
     console = std::make_unique<Console>(res.font.get(), &display.image);
@@ -206,9 +209,9 @@ void MappingEditor::editingFrame() {
     canvas.fill(COLOR_BACKGROUND);
     drawOverlays(canvas, view,
                  OverlayImages{res.grid.get(), res.aimMark.get(), res.paletteMap.get(), res.paletteMarker.get()});
-    loadFrameCues();
+    showObjectColours();
     const RenderSettings settings{view.originX, view.originY, view.paletteLineOffset};
-    drawMappingFrame(mappings(), res.bank, mappings().currentFrame, canvas, 0, 0, settings);
+    drawMappingFrame(mappings(), vram(), mappings().currentFrame, canvas, 0, 0, settings);
 
     if (view.tilesOn && mappings().loaded()) drawStrip(canvas);
 
@@ -216,14 +219,14 @@ void MappingEditor::editingFrame() {
     if (!consoleHidden || !view.editMode) mouseEditing.cancel();
     if (consoleHidden) {
         const KeyInput input{keyState, previousKeyState};
-        if (!mappings().loaded()) drawTilePreview(canvas, res.bank, view.paletteLineOffset);
+        if (!mappings().loaded()) drawTilePreview(canvas, vram(), view.paletteLineOffset);
         if (view.editMode) {
-            mouseEditing.apply(*document, view, mouseInput(), res.bank.tileCount);
+            mouseEditing.apply(*object, view, mouseInput(), vram().tileCount);
             undoOrRedo(keys.historyKeys(input));
-            const EditingDisplay shown = keys.editFragment(*document, view, input, runTime());
+            const EditingDisplay shown = keys.editFragment(*object, view, input, runTime());
             drawEditingDisplay(canvas, res.font.get(), view, shown);
         }
-        keys.selectLineAndFrame(*document, view, input);
+        keys.selectLineAndFrame(*object, view, input);
     }
 
     blit(canvas, display.image, 0, 0, 0, 0, -1, -1, KEY_NONE, NO_FILL);
@@ -249,13 +252,13 @@ void MappingEditor::composeEditingFrame(bool consoleVisible) {
 
 void MappingEditor::loadResources() {
     ::loadResources(res, *displayFrame());
-    newDocument();
+    newObject();
 }
 
 void MappingEditor::releaseResources() {
-    // Mappings first (with any images their fragments own), then the pictures; the
-    // console goes before the font it draws with.
-    document.reset();
+    // The object first (with any images its fragments own), then the pictures; the console
+    // goes before the font it draws with.
+    object.reset();
     console.reset();
     ::releaseResources(res);
 }

@@ -13,8 +13,7 @@
 #include "editor/mouse_editing.h"
 #include "editor/view_settings.h"
 #include "imagefiles/resources.h"
-#include "model/mappings_document.h"
-#include "commands/tile_file_commands.h"
+#include "model/sprite_object.h"
 
 enum class EditorState { Title, Starting, Editing };
 
@@ -61,12 +60,17 @@ public:
     ViewSettings view;
     EditingKeys keys;
     MouseEditing mouseEditing;
-    std::unique_ptr<MappingsDocument> document;
-    TileArt dplcArt;  // the art DPLCs load tiles from
+    // The current sprite object: mappings, cues, art and palette under one history.
+    std::unique_ptr<SpriteObject> object;
     std::optional<Rgb> transparentKey;  // the image colour imports leave out, when named
-    const SpriteMappings& mappings() const { return document->mappings(); }
+    const SpriteMappings& mappings() const { return object->mappings(); }
     std::unique_ptr<Console> console;
-    EditorResources res;  // font, built-in pictures, canvas, pattern bank
+    EditorResources res;  // font, built-in pictures, canvas
+    // The tiles the frames are drawn from, as video memory holds them: the object's tile
+    // store, or with cues and their art what the selected frame's cues load.
+    const PatternBank& vram();
+    // The object's 64 colours into the display palette (entries 0-63), once the editor runs.
+    void showObjectColours();
 
 private:
     void titleFrame();
@@ -79,23 +83,23 @@ private:
     void quitOrWarn();
     void undoOrRedo(HistoryRequest request);
     void updateCaption();
-    // A fresh document whose steps carry tiles into the store and the DPLC art.
-    void newDocument();
+    // A fresh object in the old one's storage.
+    void newObject();
     MouseInput mouseInput() const;
     void drawStrip(IndexedImage& canvas);
 
     Palette startPalette_{};  // the palette as the Starting frame left it
-    std::optional<uint64_t> quitWarnedAt_;  // document revision when unsaved changes were pointed out
+    std::optional<uint64_t> quitWarnedAt_;  // object revision when unsaved changes were pointed out
     std::string shownCaption_;
-    // What the tile store holds when DPLCs fill it: which frame, document and art it was filled for.
+    // Video memory filled by the selected frame's cues, and the frame and object revision it
+    // was filled for.
+    PatternBank cueBank_;
     struct CueFill {
         int32_t frame = -1;
         uint64_t revision = 0;
-        uint64_t art = 0;
         friend bool operator==(const CueFill&, const CueFill&) = default;
     };
     std::optional<CueFill> cueFill_;
-    void loadFrameCues();
     bool titlePlaced_ = false;
     int32_t titleX_ = 0;
     int32_t titleY_ = 0;

@@ -16,6 +16,17 @@ std::string wholeArgumentText(const CommandArgs& args) {
     return text ? std::string(*text) : std::string();
 }
 
+std::string fileNameBeforeWords(const CommandArgs& args, int words) {
+    const std::string_view text = argumentLine(args);
+    if (!text.empty() && text.front() == '"') return std::string(args.arg(1).value_or(std::string_view{}));
+    std::string_view name = text;
+    for (int i = 0; i < words; ++i) {
+        name = name.substr(0, name.rfind(args.arg(args.count() - 1 - i).value_or(std::string_view{})));
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    }
+    return std::string(name);
+}
+
 void printFileError(Console& console, const std::string& reason) {
     console.printFailure("error:\n" + reason + ".\n\n");
 }

@@ -18,6 +18,10 @@ std::string fileNameToFirstSpace(const CommandArgs& args);
 // The whole argument text, spaces included; empty when the line has no argument.
 std::string wholeArgumentText(const CommandArgs& args);
 
+// A save's file name: a name in double quotes, or the argument text up to the end of its
+// line less its last `words` words (format words such as "macro" or "nemesis best").
+std::string fileNameBeforeWords(const CommandArgs& args, int words);
+
 // Prints "error:\n<reason>.\n\n" as a failure; the reasons of the file reader and writer
 // name the file.
 void printFileError(Console& console, const std::string& reason);

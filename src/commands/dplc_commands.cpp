@@ -21,68 +21,49 @@ constexpr const char* NO_CUES = "no cues loaded!\n\n";
 constexpr const char* CUES_ALREADY_LOADED =
     "cues already loaded!\nuse \"delete_dplc\" to close them before you can load others.\n\n";
 
-int versionNumber(MappingFormat version) { return static_cast<int>(version); }
-
-
-void reportLoaded(const MappingsDocument& document, size_t lists, const std::string& fileName, MappingFormat version,
+void reportLoaded(const SpriteObject& object, size_t lists, const std::string& fileName, MappingFormat version,
                   Console& console) {
     console.printf("loaded the cues of %d frames from\n%s (dplc version %d).\n", static_cast<int>(lists), fileName.c_str(),
-                   versionNumber(version));
-    const int frames = document.mappings().frameCount;
-    if (document.mappings().loaded() && static_cast<size_t>(frames) != lists) {
+                   formatNumber(version));
+    const int frames = object.mappings().frameCount;
+    if (object.mappings().loaded() && static_cast<size_t>(frames) != lists) {
         console.printf("warning: the mappings have %d frames\nand the cues %d.\n", frames, static_cast<int>(lists));
     }
     console.print("\n");
 }
 
-// A save's file name: a quoted name, or the argument text less a last word macro or raw.
-std::string saveName(const CommandArgs& args, bool formNamed) {
-    const std::string_view text = argumentLine(args);
-    if (text.front() == '"') return std::string(args.arg(1).value_or(std::string_view{}));
-    std::string_view name = text;
-    if (formNamed) {
-        name = name.substr(0, name.rfind(args.arg(args.count() - 1).value_or(std::string_view{})));
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-    }
-    return std::string(name);
-}
-
 }  // namespace
 
-void loadDplcCommand(MappingsDocument& document, MappingFormat version, CommandArgs& args, Console& console) {
-    const int number = versionNumber(version);
+void loadDplcCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console) {
+    const int number = formatNumber(version);
     if (args.count() < 2) {
         console.printFailure("use:\nload_dplc_s" + std::to_string(number) + " [filename] offset.\n\n");
         return;
     }
-    if (document.dplc().loaded) {
+    if (object.dplc().loaded) {
         console.printFailure(CUES_ALREADY_LOADED);
         return;
     }
     const std::string fileName = fileNameToFirstSpace(args);
     const auto bytes = readFileReporting(console, fileName);
     if (!bytes) return;
-    const Result<ParsedDplc> parsed = parseDplc(*bytes, readInteger(args.arg(2)), version);
-    if (!parsed) {
-        console.printFailure("cannot load the cues!\n" + fileName + ": " + parsed.reason() + ".\n\n");
+    Result<LoadedDplc> loaded = cuesFromBinary(*bytes, fileName, readInteger(args.arg(2)), version);
+    if (!loaded) {
+        console.printFailure("cannot load the cues!\n" + fileName + ": " + loaded.reason() + ".\n\n");
         return;
     }
-    LoadedDplc loaded{version, {}, fileName, parsed->source};
-    for (size_t i = 0; i < parsed->frames.size(); ++i) {
-        loaded.frames.push_back(StoredCues{parsed->frames[i], {}, parsed->source->entries[i]});
-    }
-    const size_t lists = loaded.frames.size();
-    document.loadDplc(std::move(loaded));
-    reportLoaded(document, lists, fileName, version, console);
+    const size_t lists = loaded->frames.size();
+    object.loadDplc(std::move(*loaded));
+    reportLoaded(object, lists, fileName, version, console);
 }
 
-void loadDplcAsmCommand(MappingsDocument& document, MappingFormat version, CommandArgs& args, Console& console) {
-    const int number = versionNumber(version);
+void loadDplcAsmCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console) {
+    const int number = formatNumber(version);
     if (args.count() < 2) {
         console.printFailure("use:\nload_dplc_asm_s" + std::to_string(number) + " [filename.asm] tablelabel.\n\n");
         return;
     }
-    if (document.dplc().loaded) {
+    if (object.dplc().loaded) {
         console.printFailure(CUES_ALREADY_LOADED);
         return;
     }
@@ -91,119 +72,88 @@ void loadDplcAsmCommand(MappingsDocument& document, MappingFormat version, Comma
     const auto bytes = readFileReporting(console, fileName);
     if (!bytes) return;
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    Result<AsmLoad> parsed = parseAsm(text, AsmKind::Dplc, number, tableLabel);
-    if (!parsed) {
-        console.printFailure("cannot load the cues!\n" + fileName + ": " + parsed.reason() + ".\n\n");
+    AsmTables tables;
+    Result<LoadedDplc> loaded = cuesFromAsm(text, fileName, version, tableLabel, &tables);
+    if (!loaded) {
+        console.printFailure("cannot load the cues!\n" + fileName + ": " + loaded.reason() + ".\n\n");
         return;
     }
-    auto source = std::make_shared<MappingsSource>();
-    source->layout = version;
-    source->form = parsed->form;
-    source->tableLabel = parsed->tableLabel;
-    source->fileName = fileName;
-    LoadedDplc loaded{version, {}, fileName, source};
-    for (size_t i = 0; i < parsed->records.size(); ++i) {
-        Result<DplcFrame> frame = parseDplcRecord(parsed->records[i], version);
-        if (!frame) {
-            console.printFailure("cannot load the cues!\n" + fileName + ": frame " + std::to_string(i) + " (" +
-                                 parsed->frameLabels[i] + "): " + frame.reason() + ".\n\n");
-            return;
-        }
-        loaded.frames.push_back(StoredCues{std::move(*frame), parsed->frameLabels[i], -1});
-    }
-    source->assembly = std::make_shared<const AsmSource>(std::move(parsed->source));
-    const size_t lists = loaded.frames.size();
-    document.loadDplc(std::move(loaded));
-    reportLoaded(document, lists, fileName, version, console);
-    if (tableLabel.empty()) reportTableChoice(*parsed, console);
+    const size_t lists = loaded->frames.size();
+    object.loadDplc(std::move(*loaded));
+    reportLoaded(object, lists, fileName, version, console);
+    if (tableLabel.empty()) reportTableChoice(tables, console);
 }
 
-void saveDplcCommand(MappingsDocument& document, MappingFormat version, CommandArgs& args, Console& console) {
-    const int number = versionNumber(version);
+void saveDplcCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console) {
+    const int number = formatNumber(version);
     if (args.count() < 2) {
         console.printFailure("use:\nsave_dplc_s" + std::to_string(number) + " [filename].\n\n");
         return;
     }
-    if (!document.dplc().loaded) {
+    if (!object.dplc().loaded) {
         console.printFailure(NO_CUES);
         return;
     }
-    const std::vector<StoredCues> lists = document.dplcLists();
-    std::vector<DplcFrame> frames;
-    std::vector<int32_t> records;
-    for (const StoredCues& list : lists) {
-        frames.push_back(list.cues);
-        records.push_back(list.sourceRecord);
-    }
-    const auto bytes = serializeDplc(frames, version, document.dplc().source.get(), records);
-    if (!bytes) {
-        console.printFailure("cannot save the cues!\nin this version they need offsets\nabove " +
-                             std::to_string(largestOffset(dplcRecordFormat(version))) + ".\n\n");
+    TableOrigin target = object.origins().cues;
+    target.fileName = std::string(argumentLine(args));
+    target.offset = 0;
+    target.wholeFile = true;
+    target.assembly = false;
+    target.layout = version;
+    const Result<TableFile> file = cuesFileBytes(object, target);
+    if (!file) {
+        console.printFailure("cannot save the cues!\n" + file.reason() + ".\n\n");
         return;
     }
-    const std::string fileName(argumentLine(args));
-    if (!writeFileReporting(console, fileName, *bytes)) return;
-    console.printf("saved the cues of %d frames into\n%s (dplc version %d).\n\n", static_cast<int>(frames.size()),
-                   fileName.c_str(), number);
+    if (!writeFileReporting(console, target.fileName, file->bytes)) return;
+    // Cues converted into another version are an export.
+    if (version == object.dplc().version) object.markCuesSaved(target);
+    console.printf("saved the cues of %d frames into\n%s (dplc version %d).\n\n",
+                   static_cast<int>(object.dplcLists().size()), target.fileName.c_str(), number);
 }
 
-void saveDplcAsmCommand(MappingsDocument& document, MappingFormat version, CommandArgs& args, Console& console) {
-    const int number = versionNumber(version);
+void saveDplcAsmCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console) {
+    const int number = formatNumber(version);
     if (args.count() < 2) {
         console.printFailure("use:\nsave_dplc_asm_s" + std::to_string(number) + " [filename.asm] macro/raw.\n\n");
         return;
     }
-    if (!document.dplc().loaded) {
+    if (!object.dplc().loaded) {
         console.printFailure(NO_CUES);
         return;
     }
-    const std::string last = lowerCase(args.arg(args.count() - 1).value_or(std::string_view{}));
-    const bool formNamed = args.count() >= 3 && (last == "macro" || last == "raw");
-    const std::string fileName = saveName(args, formNamed);
-    const MappingsSource* source = document.dplc().source.get();
-    const AsmSource* assembly = source != nullptr ? source->assembly.get() : nullptr;
-    AsmForm form = assembly != nullptr ? source->form : AsmForm::Macro;
-    if (formNamed) form = last == "raw" ? AsmForm::Raw : AsmForm::Macro;
-
-    std::vector<AsmFrameOut> frames;
-    for (const StoredCues& list : document.dplcLists()) {
-        AsmFrameOut& out = frames.emplace_back();
-        out.label = !list.label.empty() ? list.label
-                    : list.sourceRecord >= 0 ? "record " + std::to_string(list.sourceRecord)
-                                             : std::string();
-        out.record = encodeDplcRecord(list.cues, version);
-    }
-    std::string stem = fileName.substr(fileName.find_last_of('/') == std::string::npos ? 0 : fileName.find_last_of('/') + 1);
-    if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
-    if (assembly != nullptr && !allowTablesLeftOut(*assembly, source->tableLabel, AsmKind::Dplc, number, form,
-                                                   source->fileName, fileName, console)) {
+    const TableOrigin target = asmSaveTarget(object.origins().cues, version, args);
+    const Result<TableFile> file = cuesFileBytes(object, target);
+    if (!file) {
+        console.printFailure("cannot save the cues!\n" + file.reason() + ".\n\n");
         return;
     }
-    const std::string text = writeAsm(assembly, assembly != nullptr ? source->tableLabel : std::string(), frames,
-                                      AsmKind::Dplc, number, form, "DPLC_" + stem);
-    if (!writeFileReporting(console, fileName, std::vector<uint8_t>(text.begin(), text.end()))) return;
-    console.printf("saved the cues of %d frames into\n%s (dplc version %d, %s form).\n\n", static_cast<int>(frames.size()),
-                   fileName.c_str(), number, form == AsmForm::Macro ? "macro" : "raw");
+    if (!allowTablesLeftOut(*file, object.origins().cues, target.fileName, console)) return;
+    if (!writeFileReporting(console, target.fileName, file->bytes)) return;
+    if (version == object.dplc().version) object.markCuesSaved(target);
+    console.printf("saved the cues of %d frames into\n%s (dplc version %d, %s form).\n\n",
+                   static_cast<int>(object.dplcLists().size()), target.fileName.c_str(), number,
+                   target.form == AsmForm::Macro ? "macro" : "raw");
 }
 
-void deleteDplcCommand(MappingsDocument& document, Console& console) {
-    if (document.closeDplc() != EditRefusal::None) {
+void deleteDplcCommand(SpriteObject& object, Console& console) {
+    if (object.closeDplc() != EditRefusal::None) {
         console.printFailure(NO_CUES);
         return;
     }
     console.print("cues successfully deleted.\n\n");
 }
 
-void dplcEntryCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
+void dplcEntryCommand(SpriteObject& object, CommandArgs& args, Console& console) {
     if (args.count() != 4) {
         console.printFailure("use:\ndplc_entry [number] [tiles] [offset].\n\ndoes:\nsets, adds (number = count) or\nwith 0 tiles removes a cue\n\n");
         return;
     }
-    if (!document.dplc().loaded) {
+    if (!object.dplc().loaded) {
         console.printFailure(NO_CUES);
         return;
     }
-    const SpriteMappings& mappings = document.mappings();
+    const SpriteMappings& mappings = object.mappings();
     const int32_t frameIndex = mappings.currentFrame;
     if (!mappings.loaded() || frameIndex < 0 || frameIndex >= mappings.frameCount) {
         console.printFailure(NO_MAPPINGS_LOADED);
@@ -219,7 +169,7 @@ void dplcEntryCommand(MappingsDocument& document, CommandArgs& args, Console& co
                              " cues; the number must be 0 to " + std::to_string(tiles == 0 ? count - 1 : count) + ".\n\n");
         return;
     }
-    const int64_t most = dplcRecordFormat(document.dplc().version).maxUnits;
+    const int64_t most = dplcRecordFormat(object.dplc().version).maxUnits;
     if (tiles != 0 && number == count && count >= most) {
         console.printFailure("error:\nframe " + std::to_string(frameIndex) + " already has " + std::to_string(count) +
                              " cues, as many as the file can hold.\n\n");
@@ -246,7 +196,7 @@ void dplcEntryCommand(MappingsDocument& document, CommandArgs& args, Console& co
         }
         std::snprintf(text, sizeof text, "cue %d of frame %d: %d tiles from art tile $%03X", number, frameIndex, tiles, offset);
     }
-    document.setCues(frameIndex, std::move(cues), text);
+    object.setCues(frameIndex, std::move(cues), text);
     console.print(std::string(text) + ".\n\n");
 }
 
@@ -280,8 +230,8 @@ BuiltCues buildCues(std::span<const StoredFragment> fragments) {
     return built;
 }
 
-void buildDplcCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
-    const SpriteMappings& mappings = document.mappings();
+void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console) {
+    const SpriteMappings& mappings = object.mappings();
     if (!mappings.loaded()) {
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
@@ -319,12 +269,12 @@ void buildDplcCommand(MappingsDocument& document, CommandArgs& args, Console& co
         console.printFailure(text + "\n");
         return;
     }
-    DplcState dplc = document.dplc();
+    DplcState dplc = object.dplc();
     if (!dplc.loaded) {
         dplc.loaded = true;
         dplc.version = mappings.format;
     }
-    document.replaceAllFrames(std::move(frames), dplc, "built the cues");
+    object.replaceAllFrames(std::move(frames), dplc, "built the cues");
     console.printf("cues built for %d frames: %d cues\nload %d tiles; the pieces now number\nthe loaded tiles.\n\n",
                    static_cast<int>(mappings.frameCount), cues, tiles);
 }

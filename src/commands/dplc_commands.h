@@ -9,28 +9,28 @@
 
 #include "console/command_args.h"
 #include "console/console.h"
-#include "model/mappings_document.h"
+#include "model/sprite_object.h"
 
 // The tile budget build_dplc works to when none is named: the whole of video memory.
 inline constexpr int32_t DPLC_DEFAULT_BUDGET = 2048;
 
 // load_dplc_s1 / _s2 / _s3 [file] offset: the DPLC version the command names (1, 2 or 3).
-void loadDplcCommand(MappingsDocument& document, MappingFormat version, CommandArgs& args, Console& console);
+void loadDplcCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console);
 // load_dplc_asm_s1 / _s2 / _s3 [file.asm] tablelabel.
-void loadDplcAsmCommand(MappingsDocument& document, MappingFormat version, CommandArgs& args, Console& console);
+void loadDplcAsmCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console);
 // save_dplc_s1 / _s2 / _s3 [file].
-void saveDplcCommand(MappingsDocument& document, MappingFormat version, CommandArgs& args, Console& console);
+void saveDplcCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console);
 // save_dplc_asm_s1 / _s2 / _s3 [file.asm] macro/raw.
-void saveDplcAsmCommand(MappingsDocument& document, MappingFormat version, CommandArgs& args, Console& console);
+void saveDplcAsmCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console);
 // delete_dplc.
-void deleteDplcCommand(MappingsDocument& document, Console& console);
+void deleteDplcCommand(SpriteObject& object, Console& console);
 // dplc_entry [number] [tiles] [offset]: sets entry number of the selected frame's list, adds
 // one (number = the count) or, with tiles 0, removes it.
-void dplcEntryCommand(MappingsDocument& document, CommandArgs& args, Console& console);
+void dplcEntryCommand(SpriteObject& object, CommandArgs& args, Console& console);
 // build_dplc [budget]: lists that load exactly the tiles each frame's pieces use, in as few
 // runs of at most 16 tiles as the art's order allows, with the pieces renumbered to the order
 // the tiles are loaded in.
-void buildDplcCommand(MappingsDocument& document, CommandArgs& args, Console& console);
+void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console);
 
 // The pure step of build_dplc for one frame: the cues that load the art tiles its pieces
 // name, and the pieces renumbered to the loaded tiles. Empty cues for a frame without pieces.

@@ -9,7 +9,6 @@ namespace {
 
 constexpr const char* NOT_IN_EDIT_MODE = "you are not in edit mode!\n\n";
 
-int formatNumber(MappingFormat format) { return static_cast<int>(format); }
 
 // The frame and fragment commands need edit mode; prints why not.
 bool inEditMode(bool editMode, Console& console) {
@@ -19,8 +18,8 @@ bool inEditMode(bool editMode, Console& console) {
 
 }  // namespace
 
-void createMappingsCommand(MappingsDocument& document, MappingFormat format, Console& console) {
-    if (document.create(format) == EditRefusal::AlreadyLoaded) {
+void createMappingsCommand(SpriteObject& object, MappingFormat format, Console& console) {
+    if (object.create(format) == EditRefusal::AlreadyLoaded) {
         console.printFailure(MAPPINGS_ALREADY_LOADED);
         return;
     }
@@ -28,8 +27,8 @@ void createMappingsCommand(MappingsDocument& document, MappingFormat format, Con
     console.printf("\nsonic %d mappings successfully created.\n\n", formatNumber(format));
 }
 
-void deleteMappingsCommand(MappingsDocument& document, Console& console) {
-    const SpriteMappings& mappings = document.mappings();
+void deleteMappingsCommand(SpriteObject& object, Console& console) {
+    const SpriteMappings& mappings = object.mappings();
     if (!mappings.loaded()) {
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
@@ -40,13 +39,13 @@ void deleteMappingsCommand(MappingsDocument& document, Console& console) {
         const int count = std::min<int>(frame.fragmentCount, MAX_FRAGMENTS);
         for (int k = 0; k < count; ++k) console.printf("deleted fragment %d of frame %d.\n", k, static_cast<int>(i));
     }
-    document.close();
+    object.close();
     console.print("\nmappings successfully deleted.\n\n");
 }
 
-void incFrameCommand(MappingsDocument& document, bool editMode, Console& console) {
+void incFrameCommand(SpriteObject& object, bool editMode, Console& console) {
     if (!inEditMode(editMode, console)) return;
-    switch (document.insertFrame()) {
+    switch (object.insertFrame()) {
     case EditRefusal::None:
         console.print("\nframe successfully added\ninbetween the current selected frame\nand the next frame.\n\n");
         break;
@@ -59,9 +58,9 @@ void incFrameCommand(MappingsDocument& document, bool editMode, Console& console
     }
 }
 
-void decFrameCommand(MappingsDocument& document, bool editMode, Console& console) {
+void decFrameCommand(SpriteObject& object, bool editMode, Console& console) {
     if (!inEditMode(editMode, console)) return;
-    switch (document.deleteFrame()) {
+    switch (object.deleteFrame()) {
     case EditRefusal::None:
         console.print("\nframe successfully deleted.\n\n");
         break;
@@ -74,9 +73,9 @@ void decFrameCommand(MappingsDocument& document, bool editMode, Console& console
     }
 }
 
-void addFragmentCommand(MappingsDocument& document, bool editMode, Console& console) {
+void addFragmentCommand(SpriteObject& object, bool editMode, Console& console) {
     if (!inEditMode(editMode, console)) return;
-    switch (document.insertFragment()) {
+    switch (object.insertFragment()) {
     case EditRefusal::None:
         console.print("\nfragment successfully added\ninbetween the current selected fragment\nand the next fragment.\n\n");
         break;
@@ -89,9 +88,9 @@ void addFragmentCommand(MappingsDocument& document, bool editMode, Console& cons
     }
 }
 
-void delFragmentCommand(MappingsDocument& document, bool editMode, Console& console) {
+void delFragmentCommand(SpriteObject& object, bool editMode, Console& console) {
     if (!inEditMode(editMode, console)) return;
-    switch (document.deleteFragment()) {
+    switch (object.deleteFragment()) {
     case EditRefusal::None:
         console.print("\nfragment successfully deleted.\n\n");
         break;
@@ -104,8 +103,8 @@ void delFragmentCommand(MappingsDocument& document, bool editMode, Console& cons
     }
 }
 
-void frameCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
-    const SpriteMappings& mappings = document.mappings();
+void frameCommand(SpriteObject& object, CommandArgs& args, Console& console) {
+    const SpriteMappings& mappings = object.mappings();
     if (args.count() != 2) {
         console.printFailure("use:\nframe [number].\n\n");
         return;
@@ -120,14 +119,14 @@ void frameCommand(MappingsDocument& document, CommandArgs& args, Console& consol
                              std::to_string(mappings.frameCount - 1) + ".\n\n");
         return;
     }
-    document.select(frame, 0);
+    object.select(frame, 0);
     const MappingFrame& selected = mappings.frames[static_cast<size_t>(frame)];
     console.printf("frame %d of %d selected: %d fragments%s.\n\n", frame, mappings.frameCount,
                    static_cast<int>(selected.fragmentCount), selected.disabled ? ", disabled" : "");
 }
 
-void fragmentCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
-    const SpriteMappings& mappings = document.mappings();
+void fragmentCommand(SpriteObject& object, CommandArgs& args, Console& console) {
+    const SpriteMappings& mappings = object.mappings();
     if (args.count() != 2) {
         console.printFailure("use:\nfragment [number].\n\n");
         return;
@@ -144,12 +143,12 @@ void fragmentCommand(MappingsDocument& document, CommandArgs& args, Console& con
                              std::to_string(count - 1) + ".\n\n");
         return;
     }
-    document.select(frame, fragment);
+    object.select(frame, fragment);
     console.printf("fragment %d of %d in frame %d selected.\n\n", fragment, count, frame);
 }
 
-void framesCommand(const MappingsDocument& document, Console& console) {
-    const SpriteMappings& mappings = document.mappings();
+void framesCommand(const SpriteObject& object, Console& console) {
+    const SpriteMappings& mappings = object.mappings();
     if (!mappings.loaded()) {
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
@@ -162,16 +161,16 @@ void framesCommand(const MappingsDocument& document, Console& console) {
     console.printf("%d frames.\n\n", static_cast<int>(mappings.frameCount));
 }
 
-void undoCommand(MappingsDocument& document, Console& console) {
-    if (const auto what = document.undo()) {
+void undoCommand(SpriteObject& object, Console& console) {
+    if (const auto what = object.undo()) {
         console.print("undone: " + *what + ".\n\n");
     } else {
         console.printFailure("nothing to undo!\n\n");
     }
 }
 
-void redoCommand(MappingsDocument& document, Console& console) {
-    if (const auto what = document.redo()) {
+void redoCommand(SpriteObject& object, Console& console) {
+    if (const auto what = object.redo()) {
         console.print("redone: " + *what + ".\n\n");
     } else {
         console.printFailure("nothing to redo!\n\n");

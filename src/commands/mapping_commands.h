@@ -1,30 +1,30 @@
 #pragma once
 // The console commands that create and delete mappings, insert and remove frames and
-// fragments, and undo and redo. Each asks the document for the change and turns a refusal
+// fragments, and undo and redo. Each asks the object for the change and turns a refusal
 // into its message; the editor wraps them into CommandHandlers (they take no arguments).
 
 #include "console/command_args.h"
 #include "console/console.h"
-#include "model/mappings_document.h"
+#include "model/sprite_object.h"
 
 // create_mappings_s1 / _s2 / _s3: one frame holding one defaultFragment, in that format.
-void createMappingsCommand(MappingsDocument& document, MappingFormat format, Console& console);
+void createMappingsCommand(SpriteObject& object, MappingFormat format, Console& console);
 // delete_mappings: closes the mappings, reporting each fragment; the format is kept.
-void deleteMappingsCommand(MappingsDocument& document, Console& console);
+void deleteMappingsCommand(SpriteObject& object, Console& console);
 // inc_frame: inserts a frame after the current one (edit mode only).
-void incFrameCommand(MappingsDocument& document, bool editMode, Console& console);
+void incFrameCommand(SpriteObject& object, bool editMode, Console& console);
 // dec_frame: removes the current frame, never the last one left (edit mode only).
-void decFrameCommand(MappingsDocument& document, bool editMode, Console& console);
+void decFrameCommand(SpriteObject& object, bool editMode, Console& console);
 // add_fragment: inserts a fragment after the current one (edit mode only).
-void addFragmentCommand(MappingsDocument& document, bool editMode, Console& console);
+void addFragmentCommand(SpriteObject& object, bool editMode, Console& console);
 // del_fragment: removes the current fragment, never the last one of a frame (edit mode only).
-void delFragmentCommand(MappingsDocument& document, bool editMode, Console& console);
+void delFragmentCommand(SpriteObject& object, bool editMode, Console& console);
 // frame [n]: selects frame n (0-based) and its fragment 0; fragment [n]: selects fragment n of
 // the selected frame; frames: lists every frame with its fragment count and disabled flag.
-void frameCommand(MappingsDocument& document, CommandArgs& args, Console& console);
-void fragmentCommand(MappingsDocument& document, CommandArgs& args, Console& console);
-void framesCommand(const MappingsDocument& document, Console& console);
+void frameCommand(SpriteObject& object, CommandArgs& args, Console& console);
+void fragmentCommand(SpriteObject& object, CommandArgs& args, Console& console);
+void framesCommand(const SpriteObject& object, Console& console);
 
 // undo / redo: takes back or repeats the newest change, naming it.
-void undoCommand(MappingsDocument& document, Console& console);
-void redoCommand(MappingsDocument& document, Console& console);
+void undoCommand(SpriteObject& object, Console& console);
+void redoCommand(SpriteObject& object, Console& console);

@@ -6,53 +6,11 @@
 
 #include "commands/command_files.h"
 #include "commands/mapping_messages.h"
-#include "formats/mappings_layout.h"
+#include "formats/object_files.h"
 
 namespace {
 
 constexpr MappingFormat ALL_LAYOUTS[] = {MappingFormat::S1, MappingFormat::S2, MappingFormat::S3};
-// Pieces whose x does not fit S1 are named one by one up to this many, then counted.
-constexpr int MAX_NAMED_NARROWINGS = 20;
-
-int formatNumber(MappingFormat format) { return static_cast<int>(format); }
-
-
-// The frames of a file as the document takes them.
-LoadedMappings loadedMappings(const ParsedMappings& parsed, MappingFormat layout, const std::string& fileName) {
-    LoadedMappings loaded;
-    loaded.format = layout;
-    loaded.fileName = fileName;
-    loaded.source = parsed.source;
-    loaded.frames.reserve(parsed.frames.size());
-    for (size_t i = 0; i < parsed.frames.size(); ++i) {
-        StoredFrame& stored = loaded.frames.emplace_back();
-        stored.sourceRecord = parsed.source->entries[i];
-        for (const Piece& piece : parsed.frames[i].pieces) {
-            StoredFragment& fragment = stored.fragments.emplace_back();
-            fragment.fields = piece;
-        }
-    }
-    return loaded;
-}
-
-// Whether the layout reads the whole file: the table, the records and a pad byte cover every
-// byte from the table on. Only a stand-alone file (a table at 0) can be judged that way.
-bool coversFile(const Result<ParsedMappings>& parsed, size_t fileSize, int64_t tableOffset) {
-    return parsed && tableOffset == 0 && static_cast<size_t>(parsed->coveredBytes) == fileSize;
-}
-
-// The layouts a file fits: those that read it whole, or, when none does (a table inside a
-// ROM image), those that read it at all.
-std::vector<MappingFormat> fittingLayouts(std::span<const uint8_t> bytes, int64_t tableOffset) {
-    std::vector<MappingFormat> whole;
-    std::vector<MappingFormat> readable;
-    for (MappingFormat layout : ALL_LAYOUTS) {
-        const auto parsed = parseMappings(bytes, tableOffset, layout);
-        if (parsed) readable.push_back(layout);
-        if (coversFile(parsed, bytes.size(), tableOffset)) whole.push_back(layout);
-    }
-    return whole.empty() ? readable : whole;
-}
 
 // "sonic 1 and sonic 3", "load_mappings_s1, load_mappings_s2 and load_mappings_s3".
 std::string layoutList(const std::vector<MappingFormat>& layouts, const char* prefix) {
@@ -80,80 +38,53 @@ LoadArguments loadArguments(const CommandArgs& args) {
     return load;
 }
 
-void loadParsed(MappingsDocument& document, const ParsedMappings& parsed, MappingFormat layout,
-                const LoadArguments& load, Console& console) {
-    console.print("Loaded mappings " + std::string(load.text) + ".\n" + std::to_string(parsed.frames.size()) +
-                  " number of frames loaded.\n\n");
-    for (size_t i = 0; i < parsed.frames.size(); ++i) {
-        const auto& frame = parsed.frames[i];
-        if (frame.empty()) {
-            console.printf("Frame %d is disabled.\n", static_cast<int>(i));
-        } else {
-            console.printf("Frame %d has %d number of fragments.\n", static_cast<int>(i), static_cast<int>(frame.pieces.size()));
-        }
-    }
-    document.load(loadedMappings(parsed, layout, load.fileName));
+void loadFrames(SpriteObject& object, LoadedMappings loaded, const LoadArguments& load, Console& console) {
+    const MappingFormat layout = loaded.format;
+    printLoadHeader(load.text, loaded.frames.size(), console);
+    printLoadedFrames(loaded.frames, console);
+    object.load(std::move(loaded));
     console.printf("\nsonic %d mappings successfully loaded.\n\n", formatNumber(layout));
 }
 
 }  // namespace
 
-void warnNarrowedPieces(const SpriteMappings& mappings, Console& console) {
-    int narrowed = 0;
-    for (int i = 0; i < mappings.frameCount && i < MAX_FRAMES; ++i) {
-        const MappingFrame& frame = mappings.frames[static_cast<size_t>(i)];
-        if (frame.disabled || !frame.inUse()) continue;
-        for (int k = 0; k < frame.fragmentCount && k < MAX_FRAGMENTS; ++k) {
-            const int16_t x = frame.fragments[static_cast<size_t>(k)].x;
-            if (x >= -128 && x <= 127) continue;
-            if (++narrowed <= MAX_NAMED_NARROWINGS) {
-                console.printf("warning: frame %d fragment %d: x = %d does not fit\nsonic 1 mappings; saved as %d.\n", i, k,
-                               x, static_cast<int8_t>(static_cast<uint8_t>(x)));
-            }
-        }
-    }
-    if (narrowed > MAX_NAMED_NARROWINGS) {
-        console.printf("warning: %d more pieces do not fit sonic 1 mappings.\n", narrowed - MAX_NAMED_NARROWINGS);
-    }
-}
-
-void loadMappingsCommand(MappingsDocument& document, MappingFormat layout, CommandArgs& args, Console& console) {
+void loadMappingsCommand(SpriteObject& object, MappingFormat layout, CommandArgs& args, Console& console) {
     const int number = formatNumber(layout);
     if (args.count() < 2) {
         console.printFailure("use:\nload_mappings_s" + std::to_string(number) + " [filename.smp] offset.\n\n");
         return;
     }
-    if (document.mappings().loaded()) {
+    if (object.mappings().loaded()) {
         console.printFailure(MAPPINGS_ALREADY_LOADED);
         return;
     }
     const LoadArguments load = loadArguments(args);
-    document.setFormat(layout);
+    object.setFormat(layout);
 
     const auto bytes = readFileReporting(console, load.fileName);
     if (!bytes) return;
     // Parse everything before touching the model, so a refused file leaves it empty.
-    const Result<ParsedMappings> parsed = parseMappings(*bytes, load.offset, layout);
-    if (!coversFile(parsed, bytes->size(), load.offset) && load.offset == 0) {
+    Result<LoadedMappings> loaded = mappingsFromBinary(*bytes, load.fileName, load.offset, layout);
+    if (load.offset == 0 && !layoutReadsWholeFile(*bytes, layout)) {
         std::vector<MappingFormat> others;
         for (MappingFormat other : ALL_LAYOUTS) {
-            if (other != layout && coversFile(parseMappings(*bytes, 0, other), bytes->size(), 0)) others.push_back(other);
+            if (other != layout && layoutReadsWholeFile(*bytes, other)) others.push_back(other);
         }
         if (others.size() == 1) console.printf("warning: this file looks like sonic %d mappings.\n", formatNumber(others[0]));
     }
-    if (!parsed) {
-        console.printFailure("cannot load the mappings!\n" + load.fileName + ": " + parsed.reason() + ".\n\n");
+    if (!loaded) {
+        console.printFailure("cannot load the mappings!\n" + load.fileName + ": " + loaded.reason() + ".\n\n");
         return;
     }
-    loadParsed(document, *parsed, layout, load, console);
+    loadFrames(object, std::move(*loaded), load, console);
 }
 
-void loadMappingsAnyLayoutCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
+void loadMappingsAnyLayoutCommand(SpriteObject& object, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
         console.printFailure("use:\nload_mappings [filename.smp] offset.\n\ndoes:\nloads mappings in whichever\nlayout fits the file\n\n");
         return;
     }
-    if (document.mappings().loaded()) {
+    if (object.mappings().loaded()) {
         console.printFailure(MAPPINGS_ALREADY_LOADED);
         return;
     }
@@ -170,13 +101,12 @@ void loadMappingsAnyLayoutCommand(MappingsDocument& document, CommandArgs& args,
                              " mappings;\nuse " + layoutList(layouts, "load_mappings_s") + ".\n\n");
         return;
     }
-    document.setFormat(layouts[0]);
-    const Result<ParsedMappings> parsed = parseMappings(*bytes, load.offset, layouts[0]);
-    loadParsed(document, *parsed, layouts[0], load, console);
+    object.setFormat(layouts[0]);
+    loadFrames(object, std::move(*mappingsFromBinary(*bytes, load.fileName, load.offset, layouts[0])), load, console);
 }
 
-void saveMappingsCommand(MappingsDocument& document, MappingFormat layout, CommandArgs& args, Console& console) {
-    const SpriteMappings& mappings = document.mappings();
+void saveMappingsCommand(SpriteObject& object, MappingFormat layout, CommandArgs& args, Console& console) {
+    const SpriteMappings& mappings = object.mappings();
     const int number = formatNumber(layout);
     if (args.count() < 2) {
         console.printFailure("use:\nsave_mappings_s" + std::to_string(number) + " [filename.smp].\n\n");
@@ -189,34 +119,30 @@ void saveMappingsCommand(MappingsDocument& document, MappingFormat layout, Comma
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
     }
-    const std::vector<int32_t> records = mappingsSourceRecords(mappings);
-    const auto bytes = serializeMappings(mappingsFileFrames(mappings), layout, document.source().get(), records);
-    if (!bytes) {
-        console.printFailure("cannot save the mappings!\nin this format they need offsets\nabove " +
-                             std::to_string(largestFrameOffset(layout)) + ".\n\n");
+    // The whole argument text is the name, blanks included.
+    TableOrigin target = object.origins().mappings;
+    target.fileName = std::string(argumentLine(args));
+    target.offset = 0;
+    target.wholeFile = true;
+    target.assembly = false;
+    target.layout = layout;
+    const Result<TableFile> file = mappingsFileBytes(object, target);
+    if (!file) {
+        console.printFailure("cannot save the mappings!\n" + file.reason() + ".\n\n");
         return;
     }
-    // The whole argument text is the name, blanks included.
-    const std::string fileName(argumentLine(args));
     if (layout == MappingFormat::S1 && mappings.format != MappingFormat::S1) warnNarrowedPieces(mappings, console);
-    if (!writeFileReporting(console, fileName, *bytes)) return;
+    if (!writeFileReporting(console, target.fileName, file->bytes)) return;
     // A converted copy is an export: the mappings themselves are not on disk in their layout.
-    if (layout == mappings.format) document.markSaved(fileName);
-    for (int i = 0; i < mappings.frameCount && i < MAX_FRAMES; ++i) {
-        const MappingFrame& frame = mappings.frames[static_cast<size_t>(i)];
-        if (frame.disabled) {
-            console.printf("saved frame %d as disabled.\n", i);
-        } else {
-            console.printf("saved frame %d with %d number of fragments.\n", i, static_cast<int>(frame.fragmentCount));
-        }
-    }
-    console.print("\nsonic " + std::to_string(number) + " mappings successfully saved into " + fileName + ".\n\n");
+    if (layout == mappings.format) object.markMappingsSaved(target);
+    printSavedFrames(mappings, console);
+    console.print("\nsonic " + std::to_string(number) + " mappings successfully saved into " + target.fileName + ".\n\n");
 }
 
-void saveMappingsInFormatCommand(MappingsDocument& document, CommandArgs& args, Console& console) {
+void saveMappingsInFormatCommand(SpriteObject& object, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
         console.printFailure("use:\nsave_mappings [filename.smp].\n\ndoes:\nsaves the mappings in the\ncreated/opened format\n\n");
         return;
     }
-    saveMappingsCommand(document, document.mappings().format, args, console);
+    saveMappingsCommand(object, object.mappings().format, args, console);
 }

@@ -120,6 +120,13 @@ int32_t dplcRoom(int32_t artTiles) {
     return std::min(DPLC_MAX_ART_TILES - artTiles, (DPLC_MAX_OFFSET - artTiles) / DPLC_MAX_TILES * DPLC_MAX_TILES + DPLC_MAX_TILES);
 }
 
+// The display's colours with the object's 64 in front: what a picture of its frames shows.
+Palette pictureColours(const SpriteObject& object, const DisplayFrame& display) {
+    Palette palette = display.palette;
+    std::copy(object.palette().begin(), object.palette().end(), palette.begin());
+    return palette;
+}
+
 std::string lineList(const std::vector<int>& lines) {
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) text += (i ? ", " : "") + std::to_string(lines[i]);
@@ -144,20 +151,23 @@ void transparentCommand(std::optional<Rgb>& colorKey, CommandArgs& args, Console
     console.printf("imports take colour %d %d %d as transparent.\n\n", key.red, key.green, key.blue);
 }
 
-void importSpriteCommand(MappingsDocument& document, PatternBank& bank, TileArt& dplcArt, DisplayFrame& display,
-                         const std::optional<Rgb>& colorKey, CommandArgs& args, Console& console) {
+FrameArt frameArtOf(const SpriteObject& object) {
+    return FrameArt{object.tiles(), object.dplcArt(), object.dplc().loaded && object.dplcArt().tileCount > 0};
+}
+
+void importSpriteCommand(SpriteObject& object, const std::optional<Rgb>& colorKey, CommandArgs& args, Console& console) {
     if (args.count() < 2 || args.count() == 3) {
         console.printFailure("use:\nimport_sprite [filename.png] x y.\n\n");
         return;
     }
-    if (document.mappings().loaded() && document.mappings().frameCount >= MAX_FRAMES) {
+    if (object.mappings().loaded() && object.mappings().frameCount >= MAX_FRAMES) {
         console.printFailure("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
         return;
     }
     const std::string fileName = fileNameToFirstSpace(args);
     const std::optional<std::vector<uint8_t>> bytes = readFileReporting(console, fileName);
     if (!bytes) return;
-    Result<PatternImage> picture = patternImage(*bytes, display, colorKey);
+    Result<PatternImage> picture = patternImage(*bytes, object.palette(), colorKey);
     if (!picture) {
         printFileError(console, fileName + ": " + picture.reason());
         return;
@@ -183,53 +193,53 @@ void importSpriteCommand(MappingsDocument& document, PatternBank& bank, TileArt&
     const auto tileCount = static_cast<int32_t>(cut->tiles.size());
     std::vector<uint8_t> tileBytes;
     for (const auto& tile : cut->tiles) tileBytes.insert(tileBytes.end(), tile.begin(), tile.end());
-    const bool toArt = document.dplc().loaded;
-    ArtChange art;
-    art.dplcArt = toArt;
-    art.after = tileBytes;
+    const bool toArt = object.dplc().loaded;
+    ObjectChange with;
     StoredFrame frame;
     int32_t pieceBase = 0;
+    int32_t firstTile = 0;
     if (toArt) {
-        const int32_t room = dplcRoom(dplcArt.tileCount);
+        const int32_t artTiles = object.dplcArt().tileCount;
+        const int32_t room = dplcRoom(artTiles);
         if (tileCount > room) {
             console.printFailure("error:\nthe sprite needs " + std::to_string(tileCount) +
                                  " new tiles;\nthe dplc art has room for " + std::to_string(room) + ".\n\n");
             return;
         }
-        art.firstTile = dplcArt.tileCount;
-        art.countBefore = dplcArt.tileCount;
-        art.countAfter = dplcArt.tileCount + tileCount;
-        frame.cues.cues = cueRuns(art.firstTile, tileCount);
+        firstTile = artTiles;
+        with.dplcArt = ArtWrite{artTiles, std::move(tileBytes), artTiles + tileCount, std::nullopt};
+        frame.cues.cues = cueRuns(firstTile, tileCount);
     } else {
-        const int32_t used = std::clamp(bank.tileCount, 0, BANK_TILES);
+        const int32_t stored = object.tiles().tileCount;
+        const int32_t used = std::clamp(stored, 0, BANK_TILES);
         if (tileCount > BANK_TILES - used) {
             console.printFailure("error:\nthe sprite needs " + std::to_string(tileCount) +
                                  " new tiles;\nthe tile store has room for " + std::to_string(BANK_TILES - used) + ".\n\n");
             return;
         }
         pieceBase = used;
-        art.firstTile = used;
-        art.countBefore = bank.tileCount;
-        art.countAfter = used + tileCount;
-        art.before = encodeTiles(bank, tileCount, used);
+        firstTile = used;
+        with.tiles = ArtWrite{used, std::move(tileBytes), used + tileCount, std::nullopt};
     }
     for (const Piece& piece : cut->pieces) {
         StoredFragment& fragment = frame.fragments.emplace_back();
-        fragment.fields.x = piece.x;
-        fragment.fields.y = piece.y;
-        fragment.fields.shape = piece.shape;
         fragment.fields = piece;
         fragment.fields.setTile(piece.tile() + pieceBase);
     }
+    // An indexed picture's colours go into the palette lines it uses.
+    GenesisPalette palette = object.palette();
+    const std::vector<int> lines = takeImageColours(*picture, palette);
+    if (!lines.empty()) {
+        PaletteWrite& colours = with.palette.emplace();
+        colours.colors.assign(palette.begin(), palette.end());
+    }
 
-    const int32_t frameNumber = document.mappings().loaded() ? document.mappings().currentFrame + 1 : 0;
-    const EditRefusal refusal =
-        document.addFrame(std::move(frame), std::move(art), "imported " + fileName + " as frame " + std::to_string(frameNumber));
-    if (refusal != EditRefusal::None) {
+    const int32_t frameNumber = object.mappings().loaded() ? object.mappings().currentFrame + 1 : 0;
+    with.what = "imported " + fileName + " as frame " + std::to_string(frameNumber);
+    if (object.addFrame(std::move(frame), std::move(with)) != EditRefusal::None) {
         console.printFailure("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
         return;
     }
-    const std::vector<int> lines = takeImageColours(*picture, display);
     if (!lines.empty()) {
         console.print(std::string(lines.size() == 1 ? "palette line " : "palette lines ") + lineList(lines) +
                       " took the image's colours.\n");
@@ -239,17 +249,17 @@ void importSpriteCommand(MappingsDocument& document, PatternBank& bank, TileArt&
                        static_cast<long long>(picture->moved));
     }
     console.printf("imported %s as frame %d:\n%d pieces, %d new tiles from %s tile %d.\n\n", fileName.c_str(),
-                   document.mappings().currentFrame, static_cast<int>(cut->pieces.size()), tileCount,
-                   toArt ? "dplc art" : "store", toArt ? art.firstTile : pieceBase);
+                   object.mappings().currentFrame, static_cast<int>(cut->pieces.size()), tileCount,
+                   toArt ? "dplc art" : "store", firstTile);
 }
 
-void exportFrameCommand(const MappingsDocument& document, const FrameArt& art, const DisplayFrame& display,
-                        CommandArgs& args, Console& console) {
+void exportFrameCommand(const SpriteObject& object, const DisplayFrame& display, CommandArgs& args, Console& console) {
+    const FrameArt art = frameArtOf(object);
     if (args.count() < 2) {
         console.printFailure("use:\nexport_frame [filename.png] scale.\n\n");
         return;
     }
-    const SpriteMappings& mappings = document.mappings();
+    const SpriteMappings& mappings = object.mappings();
     if (!mappings.loaded()) {
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
@@ -277,18 +287,19 @@ void exportFrameCommand(const MappingsDocument& document, const FrameArt& art, c
     FrameDrawer drawer(mappings, art);
     drawer.draw(frame, picture, -box.left, -box.top);
     const std::string fileName = fileNameToFirstSpace(args);
-    if (!writePicture(console, fileName, scaledUp(picture, scale), display.palette, GENESIS_COLORS)) return;
+    if (!writePicture(console, fileName, scaledUp(picture, scale), pictureColours(object, display), GENESIS_COLORS)) return;
     console.printf("frame %d saved into %s (%s).\n\n", frame, fileName.c_str(),
                    sizeText(width * scale, height * scale).c_str());
 }
 
-void exportSheetCommand(const MappingsDocument& document, const FrameArt& art, const DisplayFrame& display,
-                        const Font* font, CommandArgs& args, Console& console) {
+void exportSheetCommand(const SpriteObject& object, const DisplayFrame& display, const Font* font, CommandArgs& args,
+                        Console& console) {
+    const FrameArt art = frameArtOf(object);
     if (args.count() < 2) {
         console.printFailure("use:\nexport_sheet [filename.png] columns.\n\n");
         return;
     }
-    const SpriteMappings& mappings = document.mappings();
+    const SpriteMappings& mappings = object.mappings();
     if (!mappings.loaded()) {
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
@@ -337,35 +348,10 @@ void exportSheetCommand(const MappingsDocument& document, const FrameArt& art, c
                            static_cast<int32_t>(cellY + 2 * SHEET_PADDING + spriteHeight), number, SHEET_TEXT_COLOR);
         }
     }
-    Palette palette = display.palette;
+    Palette palette = pictureColours(object, display);
     palette[SHEET_TEXT_COLOR] = SHEET_TEXT_GREY;
     const std::string fileName = fileNameToFirstSpace(args);
     if (!writePicture(console, fileName, sheet, palette, GENESIS_COLORS + 1)) return;
     console.printf("%d frames saved into %s (%s).\n\n", frames, fileName.c_str(),
                    sizeText(sheet.width, sheet.height).c_str());
-}
-
-void applyArtChange(const ArtChange& change, bool undo, PatternBank& bank, TileArt& dplcArt) {
-    const std::vector<uint8_t>& now = undo ? change.after : change.before;
-    const std::vector<uint8_t>& wanted = undo ? change.before : change.after;
-    const int32_t countNow = undo ? change.countAfter : change.countBefore;
-    const int32_t countWanted = undo ? change.countBefore : change.countAfter;
-    const size_t start = static_cast<size_t>(change.firstTile) * TILE_BYTES;
-    if (change.dplcArt) {
-        std::vector<uint8_t>& bytes = dplcArt.bytes;
-        if (dplcArt.tileCount != countNow || bytes.size() < start + now.size() ||
-            !std::equal(now.begin(), now.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start))) {
-            return;
-        }
-        bytes.resize(std::max(bytes.size(), start + wanted.size()));
-        std::copy(wanted.begin(), wanted.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start));
-        bytes.resize(static_cast<size_t>(countWanted) * TILE_BYTES);
-        dplcArt.tileCount = countWanted;
-        ++dplcArt.revision;
-        return;
-    }
-    const auto nowTiles = static_cast<int32_t>(now.size() / TILE_BYTES);
-    if (bank.tileCount != countNow || encodeTiles(bank, nowTiles, change.firstTile) != now) return;
-    storeTiles(wanted, static_cast<int32_t>(wanted.size() / TILE_BYTES), bank, change.firstTile);
-    bank.tileCount = countWanted;
 }

@@ -1,20 +1,16 @@
 #include "commands/tile_file_commands.h"
-#include "model/genesis_limits.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 
-#include "compression/kosinski.h"
-#include "compression/nemesis.h"
-#include "compression/nemesis_best.h"
-#include "imagefiles/decoded_image.h"
-#include "commands/pattern_command.h"
-#include "formats/tile_files.h"
-#include "imagefiles/bmp_file.h"
-#include "imagefiles/picture_file.h"
 #include "commands/command_files.h"
+#include "formats/object_files.h"
+#include "formats/picture_tiles.h"
+#include "imagefiles/bmp_file.h"
+#include "imagefiles/decoded_image.h"
+#include "imagefiles/picture_file.h"
+#include "model/genesis_limits.h"
 
 namespace {
 
@@ -39,10 +35,43 @@ TileSource tileSource(const CommandArgs& args, const std::string& fileName) {
     return source;
 }
 
+// The name and format of an export line: "file [format] [best]", the format and "best" as
+// the last words (raw only where `rawNamed` allows it).
+struct ArtTarget {
+    std::string fileName;
+    std::optional<TileFormat> format;  // as named
+    bool best = false;
+};
+
+ArtTarget artTarget(const CommandArgs& args, bool rawNamed) {
+    const auto lowerArg = [&args](int i) { return lowerCase(args.arg(i).value_or(std::string_view{})); };
+    ArtTarget target;
+    int last = args.count() - 1;  // the last word of the name
+    target.best = last >= 2 && lowerArg(last) == "best";
+    if (target.best) --last;
+    if (last >= 2) {
+        const auto named = tileFormatNamed(lowerArg(last));
+        if (named && *named != TileFormat::Auto && (rawNamed || *named != TileFormat::Raw)) {
+            target.format = *named;
+            --last;
+        }
+    }
+    target.fileName = fileNameBeforeWords(args, args.count() - 1 - last);
+    return target;
+}
+
+// The files the art now is after an export: the one written, all of it, in its format.
+std::vector<ArtFile> exportedFile(const std::string& fileName, TileFormat format) {
+    ArtFile file;
+    file.fileName = fileName;
+    file.format = format;
+    file.wholeFile = true;
+    return {file};
+}
+
 }  // namespace
 
-void dplcArtCommand(TileArt& art, DisplayFrame& display, const std::optional<Rgb>& colorKey, CommandArgs& args,
-                    Console& console) {
+void dplcArtCommand(SpriteObject& object, const std::optional<Rgb>& colorKey, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
         console.printFailure("use:\ndplc_art [filename] offset nemesis/kosinski/kosm/raw.\n\n");
         return;
@@ -53,7 +82,7 @@ void dplcArtCommand(TileArt& art, DisplayFrame& display, const std::optional<Rgb
     if (!file) return;
     // A PNG, BMP or GIF picture (named by no format word) is cut into tiles row by row.
     if (source.format == TileFormat::Auto && source.offset == 0 && hasImageSignature(*file)) {
-        if (Result<PatternImage> picture = patternImage(*file, display, colorKey)) {
+        if (Result<PatternImage> picture = patternImage(*file, object.palette(), colorKey)) {
             Result<std::vector<uint8_t>> tiles = imageTileData(picture->image);
             if (!tiles) {
                 printFileError(console, fileName + ": " + tiles.reason());
@@ -65,15 +94,33 @@ void dplcArtCommand(TileArt& art, DisplayFrame& display, const std::optional<Rgb
                                             " tiles; dplc art holds at most " + std::to_string(DPLC_MAX_ART_TILES));
                 return;
             }
-            takeImageColours(*picture, display);
+            // The art and the colours of the lines it uses come from the picture, in one step.
+            ObjectChange load;
+            load.what = "loaded the dplc art of " + fileName;
+            GenesisPalette palette = object.palette();
+            const std::vector<int> lines = takeImageColours(*picture, palette);
+            if (!lines.empty()) {
+                PaletteWrite& colours = load.palette.emplace();
+                colours.colors.assign(palette.begin(), palette.end());
+                for (const int line : lines) {
+                    PaletteOrigin origin;
+                    origin.fileName = fileName;
+                    origin.kind = PaletteOrigin::Kind::Picture;
+                    origin.first = line * LINE_COLORS;
+                    origin.count = LINE_COLORS;
+                    colours.origins.push_back(origin);
+                }
+            }
             if (picture->moved > 0) {
                 console.printf("warning: %lld pixels had no exact colour in the\npalette and took the nearest one.\n",
                                static_cast<long long>(picture->moved));
             }
-            art.bytes = std::move(*tiles);
-            art.tileCount = count;
-            ++art.revision;
-            console.printf("dplc art loaded: %d tiles (image).\n\n", art.tileCount);
+            ArtFile cutFrom;
+            cutFrom.fileName = fileName;
+            cutFrom.picture = true;
+            load.dplcArt = ArtWrite{0, std::move(*tiles), count, std::vector<ArtFile>{cutFrom}};
+            object.change(std::move(load));
+            console.printf("dplc art loaded: %d tiles (image).\n\n", count);
             return;
         }
     }
@@ -86,13 +133,13 @@ void dplcArtCommand(TileArt& art, DisplayFrame& display, const std::optional<Rgb
         console.printf("only the first %d of %lld tiles can be cued.\n", tiles->count,
                        static_cast<long long>(tiles->available));
     }
-    art.bytes = tiles->bytes;
-    art.tileCount = tiles->count;
-    ++art.revision;
-    console.printf("dplc art loaded: %d tiles (%s).\n\n", art.tileCount, tileFormatName(tiles->format));
+    const int32_t count = tiles->count;
+    ArtWrite load{0, tiles->bytes, count, std::vector<ArtFile>{artFileOf(fileName, source.offset, *tiles, file->size())}};
+    object.change(ObjectChange{{}, std::move(load), {}, "loaded the dplc art of " + fileName});
+    console.printf("dplc art loaded: %d tiles (%s).\n\n", count, tileFormatName(tiles->format));
 }
 
-void importPatternCommand(PatternBank& bank, CommandArgs& args, Console& console) {
+void importPatternCommand(SpriteObject& object, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
         console.printFailure("use:\nimport_pattern [filename.cmp] offset.\n\n");
         return;
@@ -116,46 +163,30 @@ void importPatternCommand(PatternBank& bank, CommandArgs& args, Console& console
         console.printf("warning: the data holds %d tiles; tiles\n2048 and on wrap round onto tiles 0 and on.\n",
                        tiles->count);
     }
-    bank.tileCount = tiles->count;
-    storeTiles(tiles->bytes, tiles->count, bank);
+    ArtWrite load{0, tiles->bytes, tiles->count, std::vector<ArtFile>{artFileOf(fileName, source.offset, *tiles, file->size())}};
+    object.change(ObjectChange{std::move(load), {}, {}, "loaded " + fileName});
     console.print("pattern loaded from genesis tile format.\n\n");
 }
 
-void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& console) {
+void exportPatternCommand(SpriteObject& object, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
         console.printFailure("use:\nsave_pattern [filename.tlp].\n\n");
         return;
     }
+    const PatternBank& bank = object.tiles();
     if (bank.tileCount <= 0) {
         console.printFailure("error:\nplease select patterns for export.\n\n");
         return;
     }
     // The name is the whole argument text (or a quoted name), less trailing format words.
-    const auto lowerArg = [&args](int i) { return lowerCase(args.arg(i).value_or(std::string_view{})); };
-    TileFormat format = TileFormat::Nemesis;
-    int last = args.count() - 1;  // the last word of the name
-    const bool best = last >= 2 && lowerArg(last) == "best";
-    if (best) --last;
-    if (last >= 2) {
-        const auto named = tileFormatNamed(lowerArg(last));
-        if (named && *named != TileFormat::Raw && *named != TileFormat::Auto) {
-            format = *named;
-            --last;
-        }
-    }
-    const int words = args.count() - 1 - last;
-    std::string fileName = wholeArgumentText(args);
-    if (!fileName.empty() && fileName.front() == '"') {
-        fileName = std::string(args.arg(1).value_or(std::string_view{}));
-    } else {
-        for (int i = 0; i < words; ++i) {
-            fileName.resize(fileName.rfind(args.arg(args.count() - 1 - i).value_or(std::string_view{})));
-            while (!fileName.empty() && (fileName.back() == ' ' || fileName.back() == '\t')) fileName.pop_back();
-        }
-    }
+    const ArtTarget target = artTarget(args, false);
+    const TileFormat format = target.format.value_or(TileFormat::Nemesis);
+    const std::string& fileName = target.fileName;
     const std::vector<uint8_t> tiles = encodeTiles(bank, bank.tileCount);
     if (!writeFileReporting(console, fileName, tiles)) return;
     console.printf("pattern saved as genesis tile format into file %s.\n", fileName.c_str());
+    // The tile file holds the whole store (tile numbers past 2048 were never kept apart).
+    if (bank.tileCount <= BANK_TILES) object.markArtSaved(ObjectPart::Tiles, exportedFile(fileName, TileFormat::Raw));
 
     const char* extension = format == TileFormat::Kosinski ? ".kos" : format == TileFormat::KosinskiModuled ? ".kosm" : ".CMP";
     const std::string copyName = compressedCopyName(fileName, extension);
@@ -165,12 +196,7 @@ void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& c
         console.printFailure("error:\nthe compressed copy would overwrite " + fileName + ".\n\n");
         return;
     }
-    std::vector<uint8_t> compressed;
-    switch (format) {
-    case TileFormat::Kosinski: compressed = kosinskiCompress(tiles); break;
-    case TileFormat::KosinskiModuled: compressed = kosinskiModuledCompress(tiles); break;
-    default: compressed = best ? nemesisCompressBest(tiles) : nemesisCompress(tiles); break;
-    }
+    const std::vector<uint8_t> compressed = encodeArt(tiles, format, target.best);
     // A Nemesis header's 15-bit count cannot announce more than 32767 tiles; a Kosinski
     // Moduled size word more than 65535 bytes.
     if (compressed.empty()) {
@@ -183,7 +209,31 @@ void exportPatternCommand(const PatternBank& bank, CommandArgs& args, Console& c
     console.printf("pattern compressed into file %s.\n\n", copyName.c_str());
 }
 
-void bmpPatternToBitmapCommand(PatternBank& bank, const DisplayFrame& display, CommandArgs& args, Console& console) {
+void exportDplcArtCommand(SpriteObject& object, CommandArgs& args, Console& console) {
+    if (args.count() < 2) {
+        console.printFailure("use:\nexport_dplc_art [filename] raw/nemesis/kosinski/kosm best.\n\n");
+        return;
+    }
+    const TileArt& art = object.dplcArt();
+    if (art.tileCount <= 0) {
+        console.printFailure("error:\nthe dplc art holds no tiles.\n\n");
+        return;
+    }
+    const ArtTarget target = artTarget(args, true);
+    const TileFormat format = target.format.value_or(artFormatOfName(target.fileName));
+    const std::vector<uint8_t> bytes = encodeArt(art.bytes, format, target.best);
+    if (bytes.empty()) {
+        console.printFailure(std::string("error:\ntoo many tiles for ") + tileFormatName(format) + " data.\n\n");
+        return;
+    }
+    if (!writeFileReporting(console, target.fileName, bytes)) return;
+    object.markArtSaved(ObjectPart::DplcArt, exportedFile(target.fileName, format));
+    console.printf("dplc art saved into %s:\n%d tiles, %s, %zu bytes.\n\n", target.fileName.c_str(), art.tileCount,
+                   tileFormatName(format), bytes.size());
+}
+
+void bmpPatternToBitmapCommand(SpriteObject& object, const DisplayFrame& display, CommandArgs& args, Console& console) {
+    const PatternBank& bank = object.tiles();
     if (args.count() < 2) {
         console.printFailure("use:\nbmp_pattern_to_bitmap [filename.bmp].\n\n");
         return;
@@ -200,7 +250,7 @@ void bmpPatternToBitmapCommand(PatternBank& bank, const DisplayFrame& display, C
                              std::to_string(BMP_MAX_DIMENSION) + " rows.\n\n");
         return;
     }
-    bank.sourceImage = std::make_unique<IndexedImage>(buildTileSheet(bank, bank.tileCount));
+    object.setTileSourceImage(std::make_unique<IndexedImage>(buildTileSheet(bank, bank.tileCount)));
     // The sheet's pixels are 0-15 and the background 64: a PNG carries those 65 colours.
     const std::vector<uint8_t> bytes = encodePicture(fileName, *bank.sourceImage, display.palette,
                                                      PictureColours{BmpPaletteMode::GenesisColours, SHEET_BACKGROUND + 1});

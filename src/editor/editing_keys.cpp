@@ -5,7 +5,7 @@
 
 #include "editor/status_display.h"
 #include "editor/view_settings.h"
-#include "model/mappings_document.h"
+#include "model/sprite_object.h"
 #include "video/display_frame.h"
 #include "video/font.h"
 #include "video/indexed_image.h"
@@ -56,10 +56,10 @@ HistoryRequest EditingKeys::historyKeys(const KeyInput& keys) const {
     return HistoryRequest::None;
 }
 
-EditingDisplay EditingKeys::editFragment(MappingsDocument& document, const ViewSettings& view, const KeyInput& keys,
+EditingDisplay EditingKeys::editFragment(SpriteObject& object, const ViewSettings& view, const KeyInput& keys,
                                          double runTime) {
     EditingDisplay display;
-    const SpriteMappings& mappings = document.mappings();
+    const SpriteMappings& mappings = object.mappings();
     const int32_t frameIndex = mappings.currentFrame;
     if (frameIndex < 0 || frameIndex >= MAX_FRAMES) return display;
     const MappingFrame& frame = mappings.frames[static_cast<size_t>(frameIndex)];
@@ -70,11 +70,11 @@ EditingDisplay EditingKeys::editFragment(MappingsDocument& document, const ViewS
 
     if (frame.disabled) {
         display.disabledFrame = frameIndex;
-        if (letters && keys.pressed(DIK::M)) document.setDisabled(frameIndex, false);
+        if (letters && keys.pressed(DIK::M)) object.setDisabled(frameIndex, false);
         return display;
     }
 
-    if (letters && keys.pressed(DIK::M)) document.setDisabled(frameIndex, true);
+    if (letters && keys.pressed(DIK::M)) object.setDisabled(frameIndex, true);
     for (int code : kEditingKeys) {
         if (keys.pressed(code)) {
             ++burst_;
@@ -89,7 +89,7 @@ EditingDisplay EditingKeys::editFragment(MappingsDocument& document, const ViewS
     } else if (keyRepeat(keys, DIK::C)) {
         if (letters) selection = std::min(selection + 1, frame.fragmentCount - 1);
     }
-    if (selection != mappings.currentFragment) document.select(frameIndex, selection);
+    if (selection != mappings.currentFragment) object.select(frameIndex, selection);
     const int32_t selected = std::clamp(selection, 0, MAX_FRAGMENTS - 1);
     const MappingFragment& fragment = frame.fragments[static_cast<size_t>(selected)];
     Piece fields = fragment.fields();
@@ -148,7 +148,7 @@ EditingDisplay EditingKeys::editFragment(MappingsDocument& document, const ViewS
     fields.y = static_cast<int8_t>(static_cast<uint8_t>(y));
     status_.x = fields.x;
     status_.y = fields.y;
-    document.setFragment(frameIndex, selected, fields, burst_);
+    object.setFragment(frameIndex, selected, fields, burst_);
 
     display.showStatus = view.statusOn;
     display.frame = frameIndex;
@@ -165,7 +165,7 @@ EditingDisplay EditingKeys::editFragment(MappingsDocument& document, const ViewS
     return display;
 }
 
-void EditingKeys::selectLineAndFrame(MappingsDocument& document, ViewSettings& view, const KeyInput& keys) {
+void EditingKeys::selectLineAndFrame(SpriteObject& object, ViewSettings& view, const KeyInput& keys) {
     const bool letters = !keys.ctrlDown();
     if (keys.pressed(DIK::A)) {
         if (letters) view.paletteLineOffset = view.paletteLineOffset - 1 < 0 ? 3 : view.paletteLineOffset - 1;
@@ -173,16 +173,16 @@ void EditingKeys::selectLineAndFrame(MappingsDocument& document, ViewSettings& v
         if (letters) view.paletteLineOffset = view.paletteLineOffset + 1 > 3 ? 0 : view.paletteLineOffset + 1;
     }
 
-    const SpriteMappings& mappings = document.mappings();
+    const SpriteMappings& mappings = object.mappings();
     if (!mappings.loaded()) return;
     if (keyRepeat(keys, DIK::S)) {
-        if (letters && mappings.currentFrame > 0) document.select(mappings.currentFrame - 1, 0);
+        if (letters && mappings.currentFrame > 0) object.select(mappings.currentFrame - 1, 0);
     } else if (keyRepeat(keys, DIK::X)) {
         if (!letters) return;
         if (mappings.currentFrame < mappings.frameCount - 1) {
-            document.select(mappings.currentFrame + 1, 0);
+            object.select(mappings.currentFrame + 1, 0);
         } else {
-            document.select(mappings.frameCount - 1, mappings.currentFragment);
+            object.select(mappings.frameCount - 1, mappings.currentFragment);
         }
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Single-key editing of the selected fragment and frame, read from the polled key state.
-// The keys change the document and say what to show; drawing is a separate step, so the
+// The keys change the object and say what to show; drawing is a separate step, so the
 // same input path serves the keyboard today and the mouse later.
 
 #include <array>
@@ -12,7 +12,7 @@
 #include "editor/key_state.h"
 #include "render/sprite_renderer.h"
 
-class MappingsDocument;
+class SpriteObject;
 struct ViewSettings;
 struct IndexedImage;
 struct Font;
@@ -66,10 +66,10 @@ public:
     // disabled-frame notice, selection, shape, flips, palette line, tile, priority, the
     // blinking outline (runTime), position and the status values. A held key's auto-repeat
     // burst on one fragment is one undo step.
-    EditingDisplay editFragment(MappingsDocument& document, const ViewSettings& view, const KeyInput& keys,
+    EditingDisplay editFragment(SpriteObject& object, const ViewSettings& view, const KeyInput& keys,
                                 double runTime);
     // Keys A and Z (palette-line offset) and S and X (frame selection), whatever the edit mode.
-    void selectLineAndFrame(MappingsDocument& document, ViewSettings& view, const KeyInput& keys);
+    void selectLineAndFrame(SpriteObject& object, ViewSettings& view, const KeyInput& keys);
 
     const StatusValues& status() const { return status_; }
     int32_t repeatCounter(int code) const { return repeatCounters_[static_cast<size_t>(code & 255)]; }

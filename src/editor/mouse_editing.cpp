@@ -6,7 +6,7 @@
 
 #include "editor/tile_strip.h"
 #include "editor/view_settings.h"
-#include "model/mappings_document.h"
+#include "model/sprite_object.h"
 #include "render/sprite_renderer.h"
 
 namespace {
@@ -39,7 +39,7 @@ void MouseEditing::cancel() {
     originDrag_.reset();
 }
 
-void MouseEditing::apply(MappingsDocument& document, ViewSettings& view, const MouseInput& mouse, int32_t tileCount) {
+void MouseEditing::apply(SpriteObject& object, ViewSettings& view, const MouseInput& mouse, int32_t tileCount) {
     // The origin follows a right drag, whatever is loaded.
     if (mouse.right.pressed) originDrag_ = OriginDrag{mouse.right.pressX, mouse.right.pressY, view.originX, view.originY};
     if (originDrag_) {
@@ -48,7 +48,7 @@ void MouseEditing::apply(MappingsDocument& document, ViewSettings& view, const M
         if (!mouse.right.down) originDrag_.reset();
     }
 
-    const SpriteMappings& mappings = document.mappings();
+    const SpriteMappings& mappings = object.mappings();
     if (!mappings.loaded()) {
         pieceDrag_.reset();
         return;
@@ -57,7 +57,7 @@ void MouseEditing::apply(MappingsDocument& document, ViewSettings& view, const M
     for (int step = 0; step < std::abs(mouse.wheel); ++step) {
         const int32_t frame = mappings.currentFrame + (mouse.wheel > 0 ? -1 : 1);
         if (frame < 0 || frame >= mappings.frameCount) break;
-        document.select(frame, 0);
+        object.select(frame, 0);
         pieceDrag_.reset();
     }
 
@@ -77,9 +77,9 @@ void MouseEditing::apply(MappingsDocument& document, ViewSettings& view, const M
         if (tile) {
             Piece fields = f.fragments[static_cast<size_t>(selected)].fields();
             fields.setTile(*tile);
-            document.setFragment(frame, selected, fields, MOUSE_BURST | ++bursts_);
+            object.setFragment(frame, selected, fields, MOUSE_BURST | ++bursts_);
         } else if (const auto hit = fragmentAt(mappings, frame, view, mouse.left.pressX, mouse.left.pressY)) {
-            document.select(frame, *hit);
+            object.select(frame, *hit);
             const MappingFragment& piece = f.fragments[static_cast<size_t>(*hit)];
             pieceDrag_ = PieceDrag{frame, *hit, mouse.left.pressX, mouse.left.pressY, piece.x, piece.y, MOUSE_BURST | ++bursts_};
         }
@@ -96,6 +96,6 @@ void MouseEditing::apply(MappingsDocument& document, ViewSettings& view, const M
     if (mappings.format == MappingFormat::S1) x = static_cast<int8_t>(static_cast<uint8_t>(x));
     fields.x = static_cast<int16_t>(static_cast<uint16_t>(x));
     fields.y = static_cast<int8_t>(static_cast<uint8_t>(y));
-    document.setFragment(pieceDrag_->frame, pieceDrag_->fragment, fields, pieceDrag_->burst);
+    object.setFragment(pieceDrag_->frame, pieceDrag_->fragment, fields, pieceDrag_->burst);
     if (!mouse.left.down) pieceDrag_.reset();
 }

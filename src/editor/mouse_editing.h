@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-class MappingsDocument;
+class SpriteObject;
 struct ViewSettings;
 
 struct MouseButtonInput {
@@ -29,7 +29,7 @@ struct MouseInput {
 class MouseEditing {
 public:
     // tileCount: the loaded tiles the strip shows (when view.tilesOn).
-    void apply(MappingsDocument& document, ViewSettings& view, const MouseInput& mouse, int32_t tileCount);
+    void apply(SpriteObject& object, ViewSettings& view, const MouseInput& mouse, int32_t tileCount);
     // Forgets drags in progress (the console was shown, edit mode left).
     void cancel();
 

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "common/result.h"
+#include "model/object_parts.h"
 
 enum class AsmKind { Mappings, Dplc };
-enum class AsmForm { Macro, Raw };
 
 // Bytes of a record's count field: 1 in version 1, else 2.
 int asmCountSize(int version);

@@ -31,11 +31,11 @@ std::vector<uint16_t> readColorWords(std::span<const uint8_t> data, int64_t offs
     return words;
 }
 
-std::vector<uint8_t> encodeColorWords(const Palette& palette, int begin, int count) {
+std::vector<uint8_t> encodeColorWords(std::span<const PaletteEntry> palette, int begin, int count) {
     std::vector<uint8_t> bytes;
     Rgb color;
     for (int k = 0; k < count; ++k) {
-        if (begin + k < GENESIS_COLORS) {
+        if (begin + k < GENESIS_COLORS && begin + k < static_cast<int>(palette.size())) {
             const PaletteEntry& entry = palette[static_cast<size_t>(begin + k)];
             color = Rgb{entry.red, entry.green, entry.blue};
         }

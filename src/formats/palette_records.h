@@ -32,4 +32,4 @@ std::vector<uint16_t> readColorWords(std::span<const uint8_t> data, int64_t offs
 
 // The colour words of palette entries begin .. begin + count - 1, big-endian; positions past
 // entry 63 repeat entry 63's word (entries before `begin` are never read).
-std::vector<uint8_t> encodeColorWords(const Palette& palette, int begin, int count);
+std::vector<uint8_t> encodeColorWords(std::span<const PaletteEntry> palette, int begin, int count);

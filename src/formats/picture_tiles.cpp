@@ -49,13 +49,16 @@ TileConversion convertImageToTiles(const IndexedImage& source, PatternBank& bank
     return TileConversion::Complete;
 }
 
-std::array<Rgb, GENESIS_COLORS> genesisColours(const DisplayFrame& display) {
+std::array<Rgb, GENESIS_COLORS> genesisColours(const GenesisPalette& palette) {
     std::array<Rgb, GENESIS_COLORS> colours{};
-    for (int i = 0; i < GENESIS_COLORS; ++i) colours[static_cast<size_t>(i)] = display.getColor(i);
+    for (int i = 0; i < GENESIS_COLORS; ++i) {
+        const PaletteEntry& e = palette[static_cast<size_t>(i)];
+        colours[static_cast<size_t>(i)] = Rgb{e.red, e.green, e.blue};
+    }
     return colours;
 }
 
-Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const DisplayFrame& display,
+Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const GenesisPalette& palette,
                                   const std::optional<Rgb>& colorKey) {
     Result<DecodedImage> decoded = decodeImage(bytes);
     if (!decoded) return fail(decoded.reason());
@@ -74,7 +77,7 @@ Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const DisplayF
     // Truecolour: each pixel takes the nearest of the current 64 colours.
     MatchOptions options;
     options.colorKey = colorKey;
-    const auto colours = genesisColours(display);
+    const auto colours = genesisColours(palette);
     Result<MatchedImage> matched = matchToPalette(*decoded->rgba, colours, options);
     if (!matched) return fail(matched.reason());
     picture.image = std::move(matched->image);
@@ -83,7 +86,7 @@ Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const DisplayF
     return picture;
 }
 
-std::vector<int> takeImageColours(const PatternImage& picture, DisplayFrame& display) {
+std::vector<int> takeImageColours(const PatternImage& picture, GenesisPalette& palette) {
     std::vector<int> lines;
     if (picture.truecolour) return lines;
     std::array<bool, GENESIS_COLORS / LINE_COLORS> used{};
@@ -95,7 +98,7 @@ std::vector<int> takeImageColours(const PatternImage& picture, DisplayFrame& dis
         lines.push_back(line);
         for (int i = line * LINE_COLORS; i < (line + 1) * LINE_COLORS && i < static_cast<int>(picture.colors.size()); ++i) {
             const Rgb& c = picture.colors[static_cast<size_t>(i)];
-            display.setColor(i, c.red, c.green, c.blue);
+            palette[static_cast<size_t>(i)] = PaletteEntry{c.red, c.green, c.blue, 255};
         }
     }
     return lines;

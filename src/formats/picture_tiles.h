@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "model/sprite_object.h"
 #include "video/display_frame.h"
 #include "video/indexed_image.h"
 #include "video/pattern_bank.h"
@@ -37,12 +38,12 @@ struct PatternImage {
 // A PNG, BMP or GIF picture told apart by content; a reason naming the kind of file when it
 // cannot be read. colorKey: an image colour that counts as transparent (a truecolour pixel of
 // that colour becomes index 0, an indexed one colour 0 of its palette line).
-Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const DisplayFrame& display,
+Result<PatternImage> patternImage(std::span<const uint8_t> bytes, const GenesisPalette& palette,
                                   const std::optional<Rgb>& colorKey);
 
 // Takes the colours of an indexed picture into the palette lines its opaque pixels use (and
 // no others, so art drawn for one line leaves the other lines as loaded); returns the lines.
-std::vector<int> takeImageColours(const PatternImage& picture, DisplayFrame& display);
+std::vector<int> takeImageColours(const PatternImage& picture, GenesisPalette& palette);
 
 // The picture's whole 8 x 8 tiles in row-major order as uncompressed tile data (each pixel
 // less its tile's palette line base); a reason when the size is no multiple of 8, a pixel

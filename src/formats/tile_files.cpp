@@ -8,36 +8,6 @@
 #include "compression/nemesis.h"
 #include "common/text.h"
 
-void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank, int32_t first) {
-    size_t at = 0;
-    for (int32_t i = first; i < first + count; ++i) {
-        const TilePosition place = PatternBank::tilePosition(i);
-        for (int32_t r = 0; r < TILE_SIZE; ++r) {
-            for (int32_t b = 0; b < TILE_SIZE / 2; ++b, ++at) {
-                const uint8_t byte = at < data.size() ? data[at] : 0;
-                bank.image.setPixel(place.x + 2 * b, place.y + r, byte >> 4);
-                bank.image.setPixel(place.x + 2 * b + 1, place.y + r, byte & 0x0F);
-            }
-        }
-    }
-}
-
-std::vector<uint8_t> encodeTiles(const PatternBank& bank, int32_t count, int32_t first) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(std::max(count, 0)) * TILE_BYTES);
-    for (int32_t i = first; i < first + count; ++i) {
-        const TilePosition place = PatternBank::tilePosition(i);
-        for (int32_t r = 0; r < TILE_SIZE; ++r) {
-            for (int32_t b = 0; b < TILE_SIZE / 2; ++b) {
-                const uint8_t left = bank.image.pixel(place.x + 2 * b, place.y + r);
-                const uint8_t right = bank.image.pixel(place.x + 2 * b + 1, place.y + r);
-                bytes.push_back(static_cast<uint8_t>((left << 4) + right));
-            }
-        }
-    }
-    return bytes;
-}
-
 IndexedImage buildTileSheet(const PatternBank& bank, int32_t count) {
     const int32_t rows = (count + SHEET_TILES_ACROSS - 1) / SHEET_TILES_ACROSS;
     IndexedImage sheet;
@@ -69,17 +39,25 @@ std::optional<TileFormat> tileFormatNamed(std::string_view word) {
     return std::nullopt;
 }
 
+namespace {
+
+// Whether the name ends in `tail` (lower case), in any case.
+bool endsWith(const std::string& fileName, std::string_view tail) {
+    return fileName.size() >= tail.size() && lowerCase(std::string_view(fileName).substr(fileName.size() - tail.size())) == tail;
+}
+
+}  // namespace
+
 TileFormat tileFormatOfName(const std::string& fileName) {
-    auto endsWith = [&](std::string_view tail) {
-        if (fileName.size() < tail.size()) return false;
-        for (size_t i = 0; i < tail.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(fileName[fileName.size() - tail.size() + i])) != tail[i]) return false;
-        }
-        return true;
-    };
-    if (endsWith(".kosm")) return TileFormat::KosinskiModuled;
-    if (endsWith(".kos")) return TileFormat::Kosinski;
+    if (endsWith(fileName, ".kosm")) return TileFormat::KosinskiModuled;
+    if (endsWith(fileName, ".kos")) return TileFormat::Kosinski;
     return TileFormat::Auto;
+}
+
+TileFormat artFormatOfName(const std::string& fileName) {
+    if (endsWith(fileName, ".nem")) return TileFormat::Nemesis;
+    const TileFormat format = tileFormatOfName(fileName);
+    return format == TileFormat::Auto ? TileFormat::Raw : format;
 }
 
 const char* tileFormatName(TileFormat format) {

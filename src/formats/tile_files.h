@@ -12,18 +12,12 @@
 #include <vector>
 
 #include "common/result.h"
+#include "model/object_parts.h"
 #include "video/indexed_image.h"
 #include "video/pattern_bank.h"
 
 inline constexpr int32_t SHEET_TILES_ACROSS = 16;
 inline constexpr int SHEET_BACKGROUND = 64;
-
-// Stores count tiles of uncompressed tile data into bank tiles first .. first + count - 1 (numbers wrap
-// at 2048). Bytes past the end of the data read as 0.
-void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank, int32_t first = 0);
-
-// Tiles first .. first + count - 1 of the bank as uncompressed tile data.
-std::vector<uint8_t> encodeTiles(const PatternBank& bank, int32_t count, int32_t first = 0);
 
 // The 128-wide sheet of tiles 0 .. count - 1 on colour 64, 16 tiles a row (count >= 1).
 IndexedImage buildTileSheet(const PatternBank& bank, int32_t count);
@@ -33,14 +27,14 @@ IndexedImage buildTileSheet(const PatternBank& bank, int32_t count);
 // appended when there is none. Folders in the path are never touched.
 std::string compressedCopyName(const std::string& fileName, const std::string& extension = ".CMP");
 
-// How tile data at an offset is stored. Auto: Nemesis when the data decodes as such, else
-// uncompressed.
-enum class TileFormat { Auto, Raw, Nemesis, Kosinski, KosinskiModuled };
 
 // The format a command word names ("raw", "nemesis", "kosinski", "kosm"), if any.
 std::optional<TileFormat> tileFormatNamed(std::string_view word);
 // The format a file name implies: ".kos" Kosinski, ".kosm" Kosinski Moduled, else Auto.
 TileFormat tileFormatOfName(const std::string& fileName);
+// The format a written art file's name asks for: ".nem" Nemesis, ".kos" Kosinski, ".kosm"
+// Kosinski Moduled, else uncompressed.
+TileFormat artFormatOfName(const std::string& fileName);
 // "raw", "nemesis", "kosinski" or "kosinski moduled".
 const char* tileFormatName(TileFormat format);
 

@@ -33,10 +33,6 @@ int loadResources(EditorResources& resources, DisplayFrame& display, const Built
     resources.titlePicture = decoder.decode(images.titlePicture, &display);
 
     resources.canvas.create(CANVAS_WIDTH, CANVAS_HEIGHT);
-    resources.bank.image.create(BANK_WIDTH, BANK_HEIGHT);
-    resources.bank.image.fill(0);
-    resources.bank.sourceImage.reset();
-    resources.bank.tileCount = 0;
     return 0;
 }
 
@@ -47,9 +43,6 @@ bool decodeGrid(EditorResources& resources, DisplayFrame& display) {
 }
 
 void releaseResources(EditorResources& resources) {
-    resources.bank.sourceImage.reset();
-    resources.bank.tileCount = 0;
-    resources.bank.image.destroy();
     resources.canvas.destroy();
     resources.paletteMarker.reset();
     resources.paletteMap.reset();

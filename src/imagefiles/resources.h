@@ -1,6 +1,6 @@
 #pragma once
-// The resource start-up: the small font, the built-in pictures, the editor canvas and the
-// pattern bank, all owned by the editor and released at shutdown.
+// The resource start-up: the small font, the built-in pictures and the editor canvas, all
+// owned by the editor and released at shutdown.
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +10,6 @@
 #include "video/display_frame.h"
 #include "video/font.h"
 #include "video/indexed_image.h"
-#include "video/pattern_bank.h"
 
 inline constexpr int32_t CANVAS_WIDTH = 320;
 inline constexpr int32_t CANVAS_HEIGHT = 240;
@@ -39,7 +38,6 @@ struct EditorResources {
     std::unique_ptr<IndexedImage> titlePicture;
     std::unique_ptr<IndexedImage> grid;  // decoded when the title screen is left
     IndexedImage canvas;                 // 320 x 240, where each editor frame is composed
-    PatternBank bank;                    // 128 x 1024 tile store
     BuiltinImageSet images;              // the data the decodes above came from
 };
 
@@ -49,7 +47,7 @@ std::unique_ptr<Font> loadFont(std::span<const uint8_t> sheetGif, std::span<cons
 
 // In order: the decoder, the small font, then the palette marker, palette map, aim mark and
 // title picture, each loading its colour table into the display palette (so the title's is
-// left in force), then the canvas and the bank image cleared to 0 with no patterns.
+// left in force), then the canvas.
 // Images that fail are left absent; always returns 0.
 int loadResources(EditorResources& resources, DisplayFrame& display,
                   const BuiltinImageSet& images = BuiltinImageSet::shipped());
@@ -58,6 +56,6 @@ int loadResources(EditorResources& resources, DisplayFrame& display,
 // screen is left. Returns whether the grid is present.
 bool decodeGrid(EditorResources& resources, DisplayFrame& display);
 
-// Releases everything loadResources made: the pattern source image, the bank image and the
-// canvas, the overlay pictures, the font, the decoder.
+// Releases everything loadResources made: the canvas, the overlay pictures, the font, the
+// decoder.
 void releaseResources(EditorResources& resources);

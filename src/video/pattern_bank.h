@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "video/indexed_image.h"
 
@@ -29,3 +31,11 @@ struct PatternBank {
         return TilePosition{reduced, (reduced & 15) * 8, (reduced >> 4) * 8};
     }
 };
+
+// Stores count tiles of uncompressed tile data (32 bytes a tile, 8 rows of 4 bytes, the left
+// pixel of a pair in the high nibble) into bank tiles first .. first + count - 1 (numbers
+// wrap at 2048). Bytes past the end of the data read as 0.
+void storeTiles(std::span<const uint8_t> data, int32_t count, PatternBank& bank, int32_t first = 0);
+
+// Tiles first .. first + count - 1 of the bank as uncompressed tile data.
+std::vector<uint8_t> encodeTiles(const PatternBank& bank, int32_t count, int32_t first = 0);

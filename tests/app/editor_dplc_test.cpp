@@ -65,7 +65,7 @@ void plainEditor(EditorDriver& d) {
     d.run("grid");
     d.run("aim");
     d.run("show_palette_map");
-    for (int i = 0; i < 64; ++i) d->displayFrame()->setColor(i, i * 4, 255 - i * 4, (i * 37) & 255);
+    d.setColours([](int i) { return Rgb{static_cast<uint8_t>(i * 4), static_cast<uint8_t>(255 - i * 4), static_cast<uint8_t>((i * 37) & 255)}; });
     d.hideConsole();
 }
 
@@ -96,7 +96,7 @@ TEST(EditorDplc, AFrameDrawsThroughItsCuesAsFromATileStoreFilledByHand) {
     byHand.run("import_pattern loaded.tlp raw");
     const std::vector<uint8_t> expected = picture(byHand);
     EXPECT_EQ(picture(cued), expected);
-    EXPECT_EQ(cued->res.bank.tileCount, 21);
+    EXPECT_EQ(cued->vram().tileCount, 21);
     // Something really is drawn, in more than one palette line.
     EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](uint8_t p) { return p > 0 && p < 64; }), 400);
 }

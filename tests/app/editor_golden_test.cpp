@@ -102,7 +102,7 @@ TEST(EditorGolden, EditModeFrame) {
     d.run("palette_im " + kDataDir + "palette.bin 0");
     EXPECT_EQ(d.run("import_pattern " + kDataDir + "tiles.tlp"),
               "pattern is not compressed.\nloads pattern as uncompressed!\n\npattern loaded from genesis tile format.\n\n");
-    ASSERT_EQ(d->res.bank.tileCount, 24);
+    ASSERT_EQ(d->object->tiles().tileCount, 24);
     ASSERT_EQ(d->mappings().frameCount, 3);
     d.run("edit");
     d.hideConsole();

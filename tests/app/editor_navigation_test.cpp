@@ -38,8 +38,8 @@ void threeFrames(EditorDriver& d) {
         f.y = 0;
         f.shape = 0x00;
     });
-    d->document->insertFrame();
-    d->document->insertFrame();
+    d->object->insertFrame();
+    d->object->insertFrame();
     d.select(0, 2);
 }
 
@@ -239,7 +239,7 @@ TEST(Mouse, ClickSelectsThePieceInFrontAtEveryScaleAndInFullScreen) {
         EXPECT_EQ(d->mappings().currentFragment, 2);
         click(d, 160 - 17, 120);
         EXPECT_EQ(d->mappings().currentFragment, 2);
-        EXPECT_EQ(d->document->undoSteps(), 7u);  // clicks change nothing
+        EXPECT_EQ(d->object->undoSteps(), 7u);  // clicks change nothing
     }
 }
 
@@ -255,12 +255,12 @@ TEST(Mouse, ADragMovesThePieceByWholePixelsAsOneUndoStep) {
             d->handleMessage(Message{MessageKind::Command, 0, CMD_TOGGLE_FULLSCREEN, 0});
         }
         SCOPED_TRACE(layout);
-        const size_t steps = d->document->undoSteps();
+        const size_t steps = d->object->undoSteps();
         drag(d, 160 + 41, 120 + 3, 160 + 41 + 13, 120 + 3 - 7);
         EXPECT_EQ(d->mappings().currentFragment, 2);
         EXPECT_EQ(d.selected().x, 40 + 13);
         EXPECT_EQ(d.selected().y, 0 - 7);
-        EXPECT_EQ(d->document->undoSteps(), steps + 1);
+        EXPECT_EQ(d->object->undoSteps(), steps + 1);
         EXPECT_EQ(d.run("undo"), "undone: moved fragment 2 of frame 0.\n\n");
         EXPECT_EQ(d.selected().x, 40);
         EXPECT_EQ(d.selected().y, 0);
@@ -303,7 +303,7 @@ TEST(Mouse, RightDragMovesTheOriginAndTheWheelStepsFrames) {
     EXPECT_EQ(d->view.originX, 150);
     EXPECT_EQ(d->view.originY, 150);
     EXPECT_EQ(d.selected().fields(), before);  // the view, not the data
-    EXPECT_EQ(d->document->undoSteps(), 7u);
+    EXPECT_EQ(d->object->undoSteps(), 7u);
 
     const struct {
         int steps;
@@ -346,7 +346,7 @@ TEST(Mouse, ClickingTheTileStripSetsTheFirstTile) {
             const int tile = (d->view.tileStripTop + y / 8) * 4 + x / 8;
             const bool edge = tile == 250 && (x % 8 == 0 || x % 8 == 7 || y % 8 == 0 || y % 8 == 7);
             const TilePosition p = PatternBank::tilePosition(tile);
-            const int colour = d->res.bank.image.pixel(p.x + x % 8, p.y + y % 8);
+            const int colour = d->vram().image.pixel(p.x + x % 8, p.y + y % 8);
             const int wanted = edge ? COLOR_OUTLINE : colour == 0 ? COLOR_BACKGROUND : 16 + colour;  // palette line 1
             ASSERT_EQ(d.screen().pixel(x, y), wanted) << x << "," << y;
         }

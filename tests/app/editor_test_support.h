@@ -92,7 +92,7 @@ public:
     const MappingFragment& selected() { return fragment(editor->mappings().currentFragment); }
     // Changes made through the document, as the keys and commands make them.
     void setSelected(const Piece& fields) {
-        editor->document->setFragment(editor->mappings().currentFrame, editor->mappings().currentFragment, fields);
+        editor->object->setFragment(editor->mappings().currentFrame, editor->mappings().currentFragment, fields);
     }
     template <class Change>
     void edit(Change change) {
@@ -100,24 +100,47 @@ public:
         change(fields);
         setSelected(fields);
     }
-    void select(int frame, int fragment) { editor->document->select(frame, fragment); }
+    void select(int frame, int fragment) { editor->object->select(frame, fragment); }
     void selectFrame(int frame) { select(frame, editor->mappings().currentFragment); }
     void selectFragment(int fragment) { select(editor->mappings().currentFrame, fragment); }
-    void setDisabled(bool disabled) { editor->document->setDisabled(editor->mappings().currentFrame, disabled); }
+    void setDisabled(bool disabled) { editor->object->setDisabled(editor->mappings().currentFrame, disabled); }
     // The selected frame with `count` fragments (new ones the defaultFragment).
     void setFragmentCount(int count) {
         StoredFrame frame = storeFrame(currentFrame());
         StoredFragment fresh;
         fresh.fields = defaultFragment().fields();
         frame.fragments.resize(static_cast<size_t>(count), fresh);
-        editor->document->replaceFrame(editor->mappings().currentFrame, frame, "test");
+        editor->object->replaceFrame(editor->mappings().currentFrame, frame, "test");
     }
     void setImageLink(uint8_t link) {
         StoredFrame frame = storeFrame(currentFrame());
         frame.fragments[static_cast<size_t>(editor->mappings().currentFragment)].imageLink = link;
-        editor->document->replaceFrame(editor->mappings().currentFrame, frame, "test");
+        editor->object->replaceFrame(editor->mappings().currentFrame, frame, "test");
     }
     const IndexedImage& screen() { return editor->displayFrame()->image; }
+
+    // A copy of the object's tile store (pixels and tile count), to change and put back.
+    PatternBank store() const {
+        PatternBank bank;
+        bank.image = editor->object->tiles().image;
+        bank.tileCount = editor->object->tiles().tileCount;
+        return bank;
+    }
+    // The object's 64 colours set to colour(i), as one change of the object, and shown.
+    template <class Colour>
+    void setColours(Colour colour) {
+        PaletteWrite write;
+        for (int i = 0; i < GENESIS_COLORS; ++i) {
+            const Rgb c = colour(i);
+            write.colors.push_back(PaletteEntry{c.red, c.green, c.blue, 255});
+        }
+        editor->object->change(ObjectChange{{}, {}, std::move(write), "test colours"});
+        editor->showObjectColours();
+    }
+    // The object's tile store becomes `bank`, as one change of the object.
+    void setStore(const PatternBank& bank) {
+        editor->object->change(ObjectChange{ArtWrite{0, encodeTiles(bank, BANK_TILES), bank.tileCount, std::nullopt}, {}, {}, "test"});
+    }
 
     HeadlessPlatform platform;
     std::unique_ptr<MappingEditor> editor;

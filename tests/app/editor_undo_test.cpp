@@ -161,7 +161,7 @@ TEST(EditorUndo, TheCloseButtonFollowsTheSameRule) {
     saved.tap(DIK::R);
     saved.frame();
     saved.run("edit");
-    saved->document->markSaved("somewhere.smp");
+    saved->object->markMappingsSaved(TableOrigin{.fileName = "somewhere.smp"});
     saved->handleMessage(close);
     EXPECT_TRUE(saved->quitPosted());
 }
@@ -179,7 +179,7 @@ TEST(EditorUndo, TheCaptionNamesTheFileAndMarksUnsavedChanges) {
     d.tap(DIK::Q);
     d.frame();
     EXPECT_EQ(d.platform.caption, "Spritefold 3 Cobalt Edition - untitled*");
-    d->document->markSaved("obj.smp");
+    d->object->markMappingsSaved(TableOrigin{.fileName = "obj.smp"});
     d.frame();
     EXPECT_EQ(d.platform.caption, "Spritefold 3 Cobalt Edition - obj.smp");
     d.run("delete_mappings");

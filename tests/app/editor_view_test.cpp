@@ -166,7 +166,9 @@ TEST(TilePreview, ShowsTheLoadedTilesInTheOffsetLineWhileNoMappingsAreLoaded) {
     EditorDriver d;
     gridOnly(d);
     d.run("grid");
-    fillBank(d->res.bank, 500);
+    PatternBank bank = d.store();
+    fillBank(bank, 500);
+    d.setStore(bank);
     d.tap(DIK::Z);  // palette-line offset 1 from the next frame on
     d.frame();
     int wrong = 0;
@@ -180,8 +182,9 @@ TEST(TilePreview, ShowsTheLoadedTilesInTheOffsetLineWhileNoMappingsAreLoaded) {
     EXPECT_EQ(wrong, 0);
 
     // Only tiles below the count; colour 0 shows as entry 16 x line.
-    d->res.bank.tileCount = 3;
-    d->res.bank.image.setPixel(8, 0, 0);
+    bank.tileCount = 3;
+    bank.image.setPixel(8, 0, 0);
+    d.setStore(bank);
     d.frame();
     EXPECT_EQ(d.screen().pixel(8, 0), 16);
     EXPECT_EQ(countIndex(d.screen(), 252), 320 * 240 - 3 * 64);

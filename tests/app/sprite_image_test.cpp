@@ -148,8 +148,8 @@ TEST_F(SpriteImages, ASpriteComesInAsAFrameThatDrawsItBackAfterTheStoredTiles) {
     EXPECT_LT(cut->tiles.size(), 38u);
 
     EXPECT_EQ(d.run("import_sprite sprite.png 20 30"), importReply("sprite.png", 0, *cut, "store", 5));
-    EXPECT_EQ(d->res.bank.tileCount, 5 + static_cast<int32_t>(cut->tiles.size()));
-    expectDrawnBack(drawnFrame(*d, d->res.bank, 56, 44, 20, 30), sprite);
+    EXPECT_EQ(d->object->tiles().tileCount, 5 + static_cast<int32_t>(cut->tiles.size()));
+    expectDrawnBack(drawnFrame(*d, d->object->tiles(), 56, 44, 20, 30), sprite);
     for (int i = 0; i < 64; ++i) {
         const Rgb wanted = i >= 16 && i < 32 ? testColour(i) : d->displayFrame()->getColor(i);
         EXPECT_EQ(d->displayFrame()->getColor(i), wanted) << i;
@@ -158,40 +158,47 @@ TEST_F(SpriteImages, ASpriteComesInAsAFrameThatDrawsItBackAfterTheStoredTiles) {
     // A second copy goes after the first frame, its origin in the middle by default.
     const Result<SpriteCut> centred = cutSprite(sprite, 28, 22);
     ASSERT_TRUE(centred);
-    const int first = d->res.bank.tileCount;
+    const int first = d->object->tiles().tileCount;
     EXPECT_EQ(d.run("import_sprite sprite.png"), importReply("sprite.png", 1, *centred, "store", first));
     EXPECT_EQ(d->mappings().frameCount, 2);
     EXPECT_EQ(d->mappings().currentFrame, 1);
-    expectDrawnBack(drawnFrame(*d, d->res.bank, 56, 44, 28, 22), sprite);
+    expectDrawnBack(drawnFrame(*d, d->object->tiles(), 56, 44, 28, 22), sprite);
 }
 
 TEST_F(SpriteImages, UndoTakesFrameAndTilesBackAndRedoBringsThem) {
     writeFile("old.bin", std::vector<uint8_t>(3 * 32, 0x22));
     d.run("import_pattern old.bin raw");
-    d->res.bank.image.fill(9);  // what stands past the loaded tiles comes back too
-    storeTiles(std::vector<uint8_t>(3 * 32, 0x22), 3, d->res.bank);
-    const std::vector<uint8_t> storeBefore = d->res.bank.image.pixels;
+    PatternBank nines = d.store();  // what stands past the loaded tiles comes back too
+    nines.image.fill(9);
+    storeTiles(std::vector<uint8_t>(3 * 32, 0x22), 3, nines);
+    d.setStore(nines);
+    const std::vector<uint8_t> storeBefore = d->object->tiles().image.pixels;
     d.run("import_sprite sprite.png");
-    const std::vector<uint8_t> storeAfter = d->res.bank.image.pixels;
-    const int32_t countAfter = d->res.bank.tileCount;
+    const std::vector<uint8_t> storeAfter = d->object->tiles().image.pixels;
+    const int32_t countAfter = d->object->tiles().tileCount;
 
     EXPECT_EQ(d.run("undo"), "undone: imported sprite.png as frame 0.\n\n");
     EXPECT_FALSE(d->mappings().loaded());
-    EXPECT_EQ(d->res.bank.tileCount, 3);
-    EXPECT_EQ(d->res.bank.image.pixels, storeBefore);
+    EXPECT_EQ(d->object->tiles().tileCount, 3);
+    EXPECT_EQ(d->object->tiles().image.pixels, storeBefore);
     EXPECT_EQ(d.run("redo"), "redone: imported sprite.png as frame 0.\n\n");
-    EXPECT_EQ(d->res.bank.tileCount, countAfter);
-    EXPECT_EQ(d->res.bank.image.pixels, storeAfter);
-    expectDrawnBack(drawnFrame(*d, d->res.bank, 56, 44, 28, 22), sprite);
+    EXPECT_EQ(d->object->tiles().tileCount, countAfter);
+    EXPECT_EQ(d->object->tiles().image.pixels, storeAfter);
+    expectDrawnBack(drawnFrame(*d, d->object->tiles(), 56, 44, 28, 22), sprite);
 
-    // Tiles loaded since are never overwritten: undo then only takes the frame.
+    // Tiles loaded since are a step of their own: undo takes them back first, then the frame
+    // with the tiles it brought.
     writeFile("new.bin", std::vector<uint8_t>(4 * 32, 0x33));
     d.run("import_pattern new.bin raw");
-    const std::vector<uint8_t> loaded = d->res.bank.image.pixels;
+    EXPECT_EQ(d->object->tiles().tileCount, 4);
+    EXPECT_EQ(d.run("undo"), "undone: loaded new.bin.\n\n");
+    EXPECT_TRUE(d->mappings().loaded());
+    EXPECT_EQ(d->object->tiles().tileCount, countAfter);
+    EXPECT_EQ(d->object->tiles().image.pixels, storeAfter);
     d.run("undo");
     EXPECT_FALSE(d->mappings().loaded());
-    EXPECT_EQ(d->res.bank.tileCount, 4);
-    EXPECT_EQ(d->res.bank.image.pixels, loaded);
+    EXPECT_EQ(d->object->tiles().tileCount, 3);
+    EXPECT_EQ(d->object->tiles().image.pixels, storeBefore);
 }
 
 TEST_F(SpriteImages, WithDplcsTheTilesGoToTheArtAndTheFrameGetsItsCues) {
@@ -206,13 +213,13 @@ TEST_F(SpriteImages, WithDplcsTheTilesGoToTheArtAndTheFrameGetsItsCues) {
     const auto tiles = static_cast<int>(cut->tiles.size());
     ASSERT_GT(tiles, 16);  // two cues
     EXPECT_EQ(d.run("import_sprite sprite.png"), importReply("sprite.png", 1, *cut, "dplc art", 20));
-    EXPECT_EQ(d->dplcArt.tileCount, 20 + tiles);
+    EXPECT_EQ(d->object->dplcArt().tileCount, 20 + tiles);
     const MappingFrame& frame = d->mappings().frames[1];
     ASSERT_TRUE(frame.hasCues);
     EXPECT_EQ(frame.cues, (std::vector<DplcEntry>{{16, 20}, {static_cast<uint8_t>(tiles - 16), 36}}));
     PatternBank loadedBank;
     loadedBank.image.create(BANK_WIDTH, BANK_HEIGHT);
-    loadCuedTiles(loadedBank, d->dplcArt.bytes, frame.cues);
+    loadCuedTiles(loadedBank, d->object->dplcArt().bytes, frame.cues);
     expectDrawnBack(drawnFrame(*d, loadedBank, 56, 44, 28, 22), sprite);
 
     // The list is written like any other: count word, then (tiles - 1) << 12 | offset.
@@ -221,13 +228,13 @@ TEST_F(SpriteImages, WithDplcsTheTilesGoToTheArtAndTheFrameGetsItsCues) {
     EXPECT_EQ(readFile("out.bin"), (std::vector<uint8_t>{0x00, 0x04, 0x00, 0x06, 0x00, 0x00, 0x00, 0x02, 0xF0, 0x14,
                                                          static_cast<uint8_t>(second >> 8), static_cast<uint8_t>(second)}));
     d.run("undo");
-    EXPECT_EQ(d->dplcArt.tileCount, 20);
-    EXPECT_EQ(d->dplcArt.bytes, std::vector<uint8_t>(20 * 32, 0x44));
+    EXPECT_EQ(d->object->dplcArt().tileCount, 20);
+    EXPECT_EQ(d->object->dplcArt().bytes, std::vector<uint8_t>(20 * 32, 0x44));
 }
 
 TEST_F(SpriteImages, TheColourKeyAndFullyTransparentEntriesAreLeftOut) {
     // A truecolour picture: a 12 x 9 block of entry 20's colour on magenta.
-    for (int i = 0; i < 64; ++i) d->displayFrame()->setColor(i, testColour(i).red, testColour(i).green, testColour(i).blue);
+    d.setColours(testColour);
     std::vector<Rgb> pixels(20 * 16, Rgb{255, 0, 255});
     IndexedImage wanted(20, 16);
     wanted.fill(0);
@@ -245,7 +252,7 @@ TEST_F(SpriteImages, TheColourKeyAndFullyTransparentEntriesAreLeftOut) {
     EXPECT_EQ(d.run("import_sprite block.bmp 0 0"), "imported block.bmp as frame 0:\n" + std::to_string(cut->pieces.size()) +
                                                         " pieces, " + std::to_string(cut->tiles.size()) +
                                                         " new tiles from store tile 0.\n\n");
-    expectDrawnBack(drawnFrame(*d, d->res.bank, 20, 16, 0, 0), wanted);
+    expectDrawnBack(drawnFrame(*d, d->object->tiles(), 20, 16, 0, 0), wanted);
 
     EXPECT_EQ(d.run("transparent off"),
               "imports take index 0 of indexed images\nand alpha of truecolour ones as transparent.\n\n");
@@ -261,7 +268,7 @@ TEST_F(SpriteImages, TheColourKeyAndFullyTransparentEntriesAreLeftOut) {
     writeFile("keyed.png", encodePng(ring, colours, 22));
     d.run("import_sprite keyed.png 0 0");
     ring.setPixel(3, 3, 0);
-    expectDrawnBack(drawnFrame(*d, d->res.bank, 8, 8, 0, 0), ring);
+    expectDrawnBack(drawnFrame(*d, d->object->tiles(), 8, 8, 0, 0), ring);
 }
 
 TEST_F(SpriteImages, RefusalsChangeNothing) {
@@ -286,11 +293,13 @@ TEST_F(SpriteImages, RefusalsChangeNothing) {
     };
     for (const auto& c : cases) EXPECT_EQ(d.run(c.line), c.reply) << c.line;
     EXPECT_EQ(d.run("import_sprite high.png").rfind("error:\nhigh.png: ", 0), 0u);
-    d.run("import_pattern full.bin raw");
+    EXPECT_EQ(d->object->undoSteps(), 0u);
+    d.run("import_pattern full.bin raw");  // a load is a step of its own
+    const size_t steps = d->object->undoSteps();
     EXPECT_EQ(d.run("import_sprite sprite.png").rfind("error:\nthe sprite needs ", 0), 0u);
     EXPECT_FALSE(d->mappings().loaded());
-    EXPECT_EQ(d->res.bank.tileCount, 2040);
-    EXPECT_EQ(d->document->undoSteps(), 0u);
+    EXPECT_EQ(d->object->tiles().tileCount, 2040);
+    EXPECT_EQ(d->object->undoSteps(), steps);
 }
 
 // A frame of two pieces over known tiles: a 2 x 1 piece at (-8, -4) and a 1 x 1 piece at
@@ -308,7 +317,7 @@ void loadKnownFrame(EditorDriver& d) {
 
 TEST_F(SpriteImages, ExportFrameWritesTheCroppedFrameOnTransparency) {
     loadKnownFrame(d);
-    for (int i = 0; i < 64; ++i) d->displayFrame()->setColor(i, testColour(i).red, testColour(i).green, testColour(i).blue);
+    d.setColours(testColour);
     EXPECT_EQ(d.run("export_frame one.png"), "frame 0 saved into one.png (20 x 18).\n\n");
     const auto png = parsePng(readFile("one.png"));
     ASSERT_TRUE(png);
@@ -319,7 +328,7 @@ TEST_F(SpriteImages, ExportFrameWritesTheCroppedFrameOnTransparency) {
     EXPECT_EQ(png->alpha, alpha);
     IndexedImage wanted(20, 18);
     wanted.fill(0);
-    drawMappingFrame(d->mappings(), d->res.bank, 0, wanted, 0, 0, RenderSettings{8, 4, 0});
+    drawMappingFrame(d->mappings(), d->object->tiles(), 0, wanted, 0, 0, RenderSettings{8, 4, 0});
     EXPECT_EQ(png->indexed->pixels, wanted.pixels);
     EXPECT_GT(std::count_if(wanted.pixels.begin(), wanted.pixels.end(), [](uint8_t p) { return p >= 32 && p < 48; }), 50);
 
@@ -367,7 +376,7 @@ TEST_F(SpriteImages, ExportSheetPutsEveryFrameInACellWithItsNumber) {
     for (int frame = 0; frame < 2; ++frame) {
         IndexedImage cell(cellWidth, cellHeight);
         cell.fill(0);
-        drawMappingFrame(d->mappings(), d->res.bank, frame, cell, 0, 0, RenderSettings{4 - all.left, 4 - all.top, 0});
+        drawMappingFrame(d->mappings(), d->object->tiles(), frame, cell, 0, 0, RenderSettings{4 - all.left, 4 - all.top, 0});
         int numberPixels = 0;
         for (int32_t y = 0; y < cellHeight; ++y) {
             for (int32_t x = 0; x < cellWidth; ++x) {
@@ -450,12 +459,12 @@ TEST_F(SpriteImages, DplcArtTakesAPictureCutIntoTiles) {
                 auto nibble = [&](int32_t px) { return art.pixel(t * 8 + px, y) % 16; };
                 wanted.push_back(static_cast<uint8_t>(nibble(x) << 4 | nibble(x + 1)));
             }
-    EXPECT_EQ(d->dplcArt.bytes, wanted);
+    EXPECT_EQ(d->object->dplcArt().bytes, wanted);
     EXPECT_EQ(d->displayFrame()->getColor(33), testColour(33));
     art.setPixel(3, 3, 17);  // a second palette line inside tile 0
     writeFile("mixed.png", encodePng(art, testPalette()));
     EXPECT_EQ(d.run("dplc_art mixed.png"), "error:\nmixed.png: the tile at (0, 0) uses more than one palette line.\n\n");
-    EXPECT_EQ(d->dplcArt.bytes, wanted);
+    EXPECT_EQ(d->object->dplcArt().bytes, wanted);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST_F(MappingCommands, CreateMakesOneFrameOfTheDefaultFragmentInEachFormat) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        document = std::make_unique<MappingsDocument>();
+        document = std::make_unique<SpriteObject>();
         mappings = ModelView{document.get()};
         EXPECT_EQ(run(c.line), c.message);
         EXPECT_EQ(mappings->format, c.format);
@@ -172,7 +172,7 @@ TEST_F(MappingCommands, DelFragmentRemovesTheSelection) {
 }
 
 // Fragments A (own image), B (shows A's), C (own image), D (shows C's).
-void linkFragments(MappingsDocument& document) {
+void linkFragments(SpriteObject& document) {
     LoadedMappings loaded = numberedFrames({4}, MappingFormat::S1);
     auto& f = loaded.frames[0].fragments;
     f[0].image = std::make_shared<IndexedImage>(8, 8);

@@ -6,6 +6,7 @@
 
 #include "video/color_word.h"
 #include "commands/palette_commands.h"
+#include "support/object_sync.h"
 #include "support/patterns_test_support.h"
 
 namespace {
@@ -18,11 +19,19 @@ class PaletteCommands : public ::testing::Test {
 protected:
     PaletteCommands() {
         for (int i = 0; i < 256; ++i) display.setColor(i, kUntouched.red, kUntouched.green, kUntouched.blue);
-        runner.add("rom_palette", [this](CommandArgs& a, Console& c) { romPaletteCommand(display, a, c); });
-        runner.add("ram_palette", [this](CommandArgs& a, Console& c) { ramPaletteCommand(display, a, c); });
-        runner.add("palette_im", [this](CommandArgs& a, Console& c) { paletteImportCommand(display, a, c); });
-        runner.add("palette_ex", [this](CommandArgs& a, Console& c) { paletteExportCommand(display, a, c); });
-        runner.add("clear_palette", [this](CommandArgs&, Console&) { clearPaletteCommand(display); });
+        runner.add("rom_palette", [this](CommandArgs& a, Console& c) { colours([&](SpriteObject& o) { romPaletteCommand(o, display, a, c); }); });
+        runner.add("ram_palette", [this](CommandArgs& a, Console& c) { colours([&](SpriteObject& o) { ramPaletteCommand(o, a, c); }); });
+        runner.add("palette_im", [this](CommandArgs& a, Console& c) { colours([&](SpriteObject& o) { paletteImportCommand(o, a, c); }); });
+        runner.add("palette_ex", [this](CommandArgs& a, Console& c) { colours([&](SpriteObject& o) { paletteExportCommand(o, a, c); }); });
+        runner.add("clear_palette", [this](CommandArgs&, Console&) { colours([&](SpriteObject& o) { clearPaletteCommand(o); }); });
+    }
+
+    // A command on the object, the display's 64 colours put in before and taken back after.
+    template <class Command>
+    void colours(Command command) {
+        sync.pushColours(display);
+        command(sync.object);
+        sync.pullColours(display);
     }
 
     // Entries first .. first + count - 1 hold the colours of the given words; all others are untouched.
@@ -36,6 +45,7 @@ protected:
 
     ScratchDirectory dir;
     DisplayFrame display;
+    ObjectSync sync;
     CommandRunner runner;
 };
 

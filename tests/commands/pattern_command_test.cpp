@@ -5,6 +5,7 @@
 
 #include "imagefiles/gif_decoder.h"
 #include "commands/pattern_command.h"
+#include "support/object_sync.h"
 #include "support/patterns_test_support.h"
 #include "commands/tile_file_commands.h"
 
@@ -66,9 +67,12 @@ class PatternCommand : public ::testing::Test {
 protected:
     PatternCommand() : bank(filledBank()) {
         for (int i = 0; i < 256; ++i) display.setColor(i, kUntouched.red, kUntouched.green, kUntouched.blue);
-        runner.add("pattern", [this](CommandArgs& a, Console& c) { patternCommand(bank, display, a, c); });
-        runner.add("bmp_pattern_to_bitmap",
-                   [this](CommandArgs& a, Console& c) { bmpPatternToBitmapCommand(bank, display, a, c); });
+        runner.add("pattern", [this](CommandArgs& a, Console& c) {
+            sync.around(bank, display, [&](SpriteObject& o) { patternCommand(o, display, a, c); });
+        });
+        runner.add("bmp_pattern_to_bitmap", [this](CommandArgs& a, Console& c) {
+            sync.around(bank, display, [&](SpriteObject& o) { bmpPatternToBitmapCommand(o, display, a, c); });
+        });
     }
 
     // Tiles first .. last of the bank, as text, to compare against expectations.
@@ -77,6 +81,7 @@ protected:
     ScratchDirectory dir;
     DisplayFrame display;
     PatternBank bank;
+    ObjectSync sync;
     GifDecoder gif;
     CommandRunner runner;
 };

@@ -7,6 +7,7 @@
 #include "compression/kosinski.h"
 #include "compression/nemesis.h"
 #include "compression/nemesis_best.h"
+#include "support/object_sync.h"
 #include "support/patterns_test_support.h"
 #include "commands/tile_file_commands.h"
 #include "formats/tile_files.h"
@@ -48,10 +49,15 @@ protected:
     TileFileCommands() : bank(filledBank()) {
         for (int i = 0; i < 256; ++i) display.setColor(i, distinctColor(i).red, distinctColor(i).green, distinctColor(i).blue);
         canvas.create(SCREEN_WIDTH, SCREEN_HEIGHT);
-        runner.add("import_pattern", [this](CommandArgs& a, Console& c) { importPatternCommand(bank, a, c); });
-        runner.add("export_pattern", [this](CommandArgs& a, Console& c) { exportPatternCommand(bank, a, c); });
-        runner.add("bmp_pattern_to_bitmap",
-                   [this](CommandArgs& a, Console& c) { bmpPatternToBitmapCommand(bank, display, a, c); });
+        runner.add("import_pattern", [this](CommandArgs& a, Console& c) {
+            sync.around(bank, display, [&](SpriteObject& o) { importPatternCommand(o, a, c); });
+        });
+        runner.add("export_pattern", [this](CommandArgs& a, Console& c) {
+            sync.around(bank, display, [&](SpriteObject& o) { exportPatternCommand(o, a, c); });
+        });
+        runner.add("bmp_pattern_to_bitmap", [this](CommandArgs& a, Console& c) {
+            sync.around(bank, display, [&](SpriteObject& o) { bmpPatternToBitmapCommand(o, display, a, c); });
+        });
     }
 
     // Loads count tiles of generated data straight into the bank.
@@ -70,6 +76,7 @@ protected:
     ScratchDirectory dir;
     DisplayFrame display;
     PatternBank bank;
+    ObjectSync sync;
     IndexedImage canvas;
     CommandRunner runner;
 };

@@ -55,7 +55,6 @@ TEST(Resources, StartUpCreatesEveryImageInItsSize) {
         {"aim mark", s.resources.aimMark.get(), 320, 240},
         {"title picture", s.resources.titlePicture.get(), 312, 168},
         {"canvas", &s.resources.canvas, 320, 240},
-        {"bank", &s.resources.bank.image, 128, 1024},
         {"font sheet", &s.resources.font->sheet, 128, 128},
     };
     for (const Case& c : cases) {
@@ -65,10 +64,6 @@ TEST(Resources, StartUpCreatesEveryImageInItsSize) {
         EXPECT_EQ(c.image->height, c.height);
     }
     for (uint8_t p : s.resources.canvas.pixels) ASSERT_EQ(p, 0);
-    for (uint8_t p : s.resources.bank.image.pixels) ASSERT_EQ(p, 0);
-    EXPECT_EQ(s.resources.bank.tileCount, 0);
-    EXPECT_EQ(s.resources.bank.sourceImage, nullptr);
-    EXPECT_EQ(s.resources.bank.image.colorKey, -1);
     EXPECT_EQ(s.resources.grid, nullptr);  // only when the title screen is left
     EXPECT_EQ(s.resources.titlePicture->colorKey, 255);
 }
@@ -170,7 +165,6 @@ TEST(Resources, ImagesThatFailToDecodeAreLeftAbsent) {
     EXPECT_NE(resources.paletteMap, nullptr);
     EXPECT_NE(resources.aimMark, nullptr);
     EXPECT_EQ(resources.canvas.width, 320);
-    EXPECT_EQ(resources.bank.image.height, 1024);
     // The failed title changed no colour: the aim mark's table is still in force.
     EXPECT_EQ(display.getColor(245), INTERFACE_COLOURS[0]);
     EXPECT_FALSE(decodeGrid(resources, display));
@@ -190,11 +184,7 @@ TEST(Resources, ReleaseEmptiesEverything) {
     DisplayFrame display;
     loadResources(resources, display);
     decodeGrid(resources, display);
-    resources.bank.sourceImage = std::make_unique<IndexedImage>(8, 8);
-    resources.bank.tileCount = 3;
     releaseResources(resources);
-    EXPECT_EQ(resources.bank.sourceImage, nullptr);
-    EXPECT_TRUE(resources.bank.image.empty());
     EXPECT_TRUE(resources.canvas.empty());
     EXPECT_EQ(resources.paletteMarker, nullptr);
     EXPECT_EQ(resources.paletteMap, nullptr);

@@ -6,14 +6,14 @@
 #include <functional>
 #include <memory>
 
-#include "model/mappings_document.h"
+#include "model/sprite_object.h"
 
 namespace mappings_test {
 namespace {
 
 // Everything the model holds and a save writes, the selection aside (undo moves it to where
 // a change happened; that has its own test).
-std::string snapshot(const MappingsDocument& document) {
+std::string snapshot(const SpriteObject& document) {
     const SpriteMappings& m = document.mappings();
     std::string text = describe(m);
     text.erase(text.find(", selected"), text.find(", ", text.find(", selected") + 2) - text.find(", selected"));
@@ -24,7 +24,7 @@ std::string snapshot(const MappingsDocument& document) {
     return text;
 }
 
-Piece moved(const MappingsDocument& d, int frame, int fragment, int dx, int dy) {
+Piece moved(const SpriteObject& d, int frame, int fragment, int dx, int dy) {
     Piece f = d.mappings().frames[static_cast<size_t>(frame)].fragments[static_cast<size_t>(fragment)].fields();
     f.x = static_cast<int16_t>(f.x + dx);
     f.y = static_cast<int8_t>(f.y + dy);
@@ -33,72 +33,72 @@ Piece moved(const MappingsDocument& d, int frame, int fragment, int dx, int dy) 
 
 struct ChangeCase {
     const char* name;
-    std::function<void(MappingsDocument&)> change;
+    std::function<void(SpriteObject&)> change;
     const char* what;  // the undo text
 };
 
-TEST(MappingsDocument, EveryKindOfChangeUndoesAndRedoesExactly) {
+TEST(SpriteObject, EveryKindOfChangeUndoesAndRedoesExactly) {
     const ChangeCase cases[] = {
-        {"move", [](MappingsDocument& d) { d.setFragment(1, 1, moved(d, 1, 1, 3, -2)); }, "moved fragment 1 of frame 1"},
+        {"move", [](SpriteObject& d) { d.setFragment(1, 1, moved(d, 1, 1, 3, -2)); }, "moved fragment 1 of frame 1"},
         {"shape",
-         [](MappingsDocument& d) {
+         [](SpriteObject& d) {
              Piece f = d.mappings().frames[2].fragments[0].fields();
              f.shape = 0x0A;
              d.setFragment(2, 0, f);
          },
          "reshaped fragment 0 of frame 2"},
         {"flip",
-         [](MappingsDocument& d) {
+         [](SpriteObject& d) {
              Piece f = d.mappings().frames[0].fragments[0].fields();
              f.pattern ^= 0x0800;
              d.setFragment(0, 0, f);
          },
          "flipped fragment 0 of frame 0"},
         {"tile",
-         [](MappingsDocument& d) {
+         [](SpriteObject& d) {
              Piece f = d.mappings().frames[0].fragments[0].fields();
              f.pattern = static_cast<uint16_t>((f.pattern & 0xF800) | 0x123);
              d.setFragment(0, 0, f);
          },
          "changed the tile of fragment 0 of frame 0"},
         {"line and priority",
-         [](MappingsDocument& d) {
+         [](SpriteObject& d) {
              Piece f = d.mappings().frames[0].fragments[0].fields();
              f.pattern ^= 0xE000;
              d.setFragment(0, 0, f);
          },
          "edited fragment 0 of frame 0"},
-        {"disable", [](MappingsDocument& d) { d.setDisabled(2, true); }, "disabled frame 2"},
-        {"enable", [](MappingsDocument& d) { d.setDisabled(3, false); }, "enabled frame 3"},
+        {"disable", [](SpriteObject& d) { d.setDisabled(2, true); }, "disabled frame 2"},
+        {"enable", [](SpriteObject& d) { d.setDisabled(3, false); }, "enabled frame 3"},
         {"insert frame",
-         [](MappingsDocument& d) {
+         [](SpriteObject& d) {
              d.select(1, 1);
              d.insertFrame();
          },
          "added frame 2"},
         {"delete frame",
-         [](MappingsDocument& d) {
+         [](SpriteObject& d) {
              d.select(2, 0);
              d.deleteFrame();
          },
          "deleted frame 2"},
         {"insert fragment",
-         [](MappingsDocument& d) {
+         [](SpriteObject& d) {
              d.select(1, 0);
              d.insertFragment();
          },
          "added fragment 1 to frame 1"},
         {"delete fragment",
-         [](MappingsDocument& d) {
+         [](SpriteObject& d) {
              d.select(2, 2);
              d.deleteFragment();
          },
          "deleted fragment 2 of frame 2"},
-        {"close", [](MappingsDocument& d) { d.close(); }, "deleted the mappings"},
+        {"close", [](SpriteObject& d) { d.close(); }, "deleted the mappings"},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        MappingsDocument document;
+        SpriteObject document;
         document.load(numberedFrames({1, 2, 3, 0}, MappingFormat::S2));
         document.select(1, 1);
         const std::string before = snapshot(document);
@@ -114,8 +114,8 @@ TEST(MappingsDocument, EveryKindOfChangeUndoesAndRedoesExactly) {
     }
 }
 
-TEST(MappingsDocument, CreateAndLoadUndoToNothingAndBack) {
-    MappingsDocument document;
+TEST(SpriteObject, CreateAndLoadUndoToNothingAndBack) {
+    SpriteObject document;
     const std::string empty = snapshot(document);
     document.create(MappingFormat::S3);
     const std::string created = snapshot(document);
@@ -129,7 +129,7 @@ TEST(MappingsDocument, CreateAndLoadUndoToNothingAndBack) {
     EXPECT_EQ(document.undo(), std::nullopt);
 
     LoadedMappings loaded = numberedFrames({2, 1}, MappingFormat::S1);
-    loaded.fileName = "obj.smp";
+    loaded.origin.fileName = "obj.smp";
     document.load(std::move(loaded));
     const std::string load = snapshot(document);
     EXPECT_EQ(document.fileName(), "obj.smp");
@@ -142,8 +142,8 @@ TEST(MappingsDocument, CreateAndLoadUndoToNothingAndBack) {
     (void)empty;
 }
 
-TEST(MappingsDocument, UndoRestoresTheSelectionWhereTheChangeHappened) {
-    MappingsDocument document;
+TEST(SpriteObject, UndoRestoresTheSelectionWhereTheChangeHappened) {
+    SpriteObject document;
     document.load(numberedFrames({1, 3, 2}, MappingFormat::S2));
     document.select(1, 2);
     document.setFragment(1, 2, moved(document, 1, 2, 1, 0));
@@ -162,8 +162,8 @@ TEST(MappingsDocument, UndoRestoresTheSelectionWhereTheChangeHappened) {
     EXPECT_EQ(document.mappings().currentFragment, 2);
 }
 
-TEST(MappingsDocument, ANewChangeClearsTheRedoList) {
-    MappingsDocument document;
+TEST(SpriteObject, ANewChangeClearsTheRedoList) {
+    SpriteObject document;
     document.load(numberedFrames({2}, MappingFormat::S2));
     document.setFragment(0, 0, moved(document, 0, 0, 1, 0));
     document.setFragment(0, 1, moved(document, 0, 1, 1, 0));
@@ -175,8 +175,8 @@ TEST(MappingsDocument, ANewChangeClearsTheRedoList) {
     EXPECT_EQ(document.mappings().frames[0].fragments[1].x, 1);  // the undone move stays undone
 }
 
-TEST(MappingsDocument, ABurstOfOneKeyOnOneFragmentIsOneStep) {
-    MappingsDocument document;
+TEST(SpriteObject, ABurstOfOneKeyOnOneFragmentIsOneStep) {
+    SpriteObject document;
     document.load(numberedFrames({2}, MappingFormat::S2));
     const size_t base = document.undoSteps();  // the load
     for (int i = 0; i < 20; ++i) document.setFragment(0, 0, moved(document, 0, 0, 1, 0), 7);
@@ -200,8 +200,8 @@ TEST(MappingsDocument, ABurstOfOneKeyOnOneFragmentIsOneStep) {
     EXPECT_EQ(document.undoSteps(), base);
 }
 
-TEST(MappingsDocument, ThousandsOfStepsAreKeptAndUndoneInOrder) {
-    MappingsDocument document;
+TEST(SpriteObject, ThousandsOfStepsAreKeptAndUndoneInOrder) {
+    SpriteObject document;
     document.load(numberedFrames({1}, MappingFormat::S3));
     const std::string start = snapshot(document);
     for (int i = 0; i < 5000; ++i) document.setFragment(0, 0, moved(document, 0, 0, 1, i % 2 == 0 ? 1 : -1));
@@ -212,20 +212,20 @@ TEST(MappingsDocument, ThousandsOfStepsAreKeptAndUndoneInOrder) {
     EXPECT_LT(document.historyBytes(), size_t{1} << 20);
 }
 
-TEST(MappingsDocument, TheHistoryIsBoundedOldestFirst) {
-    MappingsDocument document;
+TEST(SpriteObject, TheHistoryIsBoundedOldestFirst) {
+    SpriteObject document;
     document.load(numberedFrames({1}, MappingFormat::S3));
-    const size_t steps = MappingsDocument::MAX_HISTORY_STEPS + 10;
+    const size_t steps = SpriteObject::MAX_HISTORY_STEPS + 10;
     for (size_t i = 0; i < steps; ++i) document.setFragment(0, 0, moved(document, 0, 0, 1, 0));
-    EXPECT_EQ(document.undoSteps(), MappingsDocument::MAX_HISTORY_STEPS);
+    EXPECT_EQ(document.undoSteps(), SpriteObject::MAX_HISTORY_STEPS);
     while (document.undo()) {
     }
     EXPECT_EQ(document.mappings().frames[0].fragments[0].x, 10);  // the ten oldest moves are gone
     EXPECT_TRUE(document.modified());                             // and the saved state with them
 }
 
-TEST(MappingsDocument, KnowsWhatIsUnsaved) {
-    MappingsDocument document;
+TEST(SpriteObject, KnowsWhatIsUnsaved) {
+    SpriteObject document;
     EXPECT_FALSE(document.modified());
     document.load(numberedFrames({1}, MappingFormat::S1));
     EXPECT_FALSE(document.modified());
@@ -234,7 +234,7 @@ TEST(MappingsDocument, KnowsWhatIsUnsaved) {
     document.undo();
     EXPECT_FALSE(document.modified());
     document.redo();
-    document.markSaved("saved.smp");
+    document.markMappingsSaved(TableOrigin{.fileName = "saved.smp"});
     EXPECT_FALSE(document.modified());
     EXPECT_EQ(document.fileName(), "saved.smp");
     document.undo();
@@ -244,23 +244,23 @@ TEST(MappingsDocument, KnowsWhatIsUnsaved) {
     document.close();  // closing unsaved or saved mappings is itself a change
     EXPECT_TRUE(document.modified());
 
-    MappingsDocument fresh;
+    SpriteObject fresh;
     fresh.create(MappingFormat::S2);
     EXPECT_FALSE(fresh.modified());
 }
 
-TEST(MappingsDocument, AReplacingDocumentStartsEmptyInTheOldStorage) {
-    auto document = std::make_unique<MappingsDocument>();
+TEST(SpriteObject, AReplacingDocumentStartsEmptyInTheOldStorage) {
+    auto document = std::make_unique<SpriteObject>();
     LoadedMappings loaded = numberedFrames({3, 1, 2}, MappingFormat::S3);
-    loaded.fileName = "obj.smp";
+    loaded.origin.fileName = "obj.smp";
     document->load(std::move(loaded));
     document->setFragment(2, 1, moved(*document, 2, 1, 5, 5));
     document->select(2, 1);
     const SpriteMappings* storage = &document->mappings();
 
-    const auto replaced = MappingsDocument::replacing(std::move(document));
+    const auto replaced = SpriteObject::replacing(std::move(document));
     EXPECT_EQ(&replaced->mappings(), storage);
-    const MappingsDocument fresh;
+    const SpriteObject fresh;
     EXPECT_EQ(snapshot(*replaced), snapshot(fresh));
     EXPECT_EQ(replaced->mappings().currentFrame, 0);
     EXPECT_EQ(replaced->mappings().currentFragment, 0);
@@ -274,8 +274,8 @@ TEST(MappingsDocument, AReplacingDocumentStartsEmptyInTheOldStorage) {
     }
 }
 
-TEST(MappingsDocument, AChangedPatternDropsTheTwoPlayerWordAFileGave) {
-    MappingsDocument document;
+TEST(SpriteObject, AChangedPatternDropsTheTwoPlayerWordAFileGave) {
+    SpriteObject document;
     LoadedMappings loaded = numberedFrames({1}, MappingFormat::S2);
     loaded.frames[0].fragments[0].fields.twoPlayer = 0x1234;
     document.load(std::move(loaded));

@@ -91,21 +91,21 @@ inline LoadedMappings numberedFrames(const std::vector<int>& counts, MappingForm
 }
 
 // Replaces whatever the document holds with the numbered frames (through close and load).
-inline void fillMappings(MappingsDocument& document, const std::vector<int>& counts, MappingFormat format) {
+inline void fillMappings(SpriteObject& document, const std::vector<int>& counts, MappingFormat format) {
     if (document.mappings().loaded()) document.close();
     document.load(numberedFrames(counts, format));
 }
 
 // Read access to the document's model in the tests' own words.
 struct ModelView {
-    const MappingsDocument* document;
+    const SpriteObject* document;
     const SpriteMappings* operator->() const { return &document->mappings(); }
     const SpriteMappings& operator*() const { return document->mappings(); }
 };
 
 class MappingsHarness : public ::testing::Test {
 protected:
-    MappingsHarness() : console_(nullptr, nullptr), document(std::make_unique<MappingsDocument>()), mappings{document.get()} {
+    MappingsHarness() : console_(nullptr, nullptr), document(std::make_unique<SpriteObject>()), mappings{document.get()} {
         console_.setOutputListener([this](std::string_view text) { output_ += text; });
         auto& args = console_.commands();
         for (MappingFormat format : {MappingFormat::S1, MappingFormat::S2, MappingFormat::S3}) {
@@ -166,7 +166,7 @@ protected:
     }
 
     Console console_;
-    std::unique_ptr<MappingsDocument> document;
+    std::unique_ptr<SpriteObject> document;
     ModelView mappings;
     bool editMode = false;
     std::filesystem::path directory_;

@@ -1,4 +1,4 @@
-#include "model/mappings_document.h"
+#include "model/sprite_object.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,17 +12,6 @@ StoredFragment defaultStoredFragment() {
     return fragment;
 }
 
-size_t storedBytes(const StoredFrame& frame) {
-    return sizeof(StoredFrame) + frame.label.capacity() + frame.fragments.capacity() * sizeof(StoredFragment) +
-           frame.cues.cues.capacity() * sizeof(DplcEntry) + frame.cues.label.capacity();
-}
-
-size_t stateBytes(const DplcState& dplc) {
-    size_t bytes = 0;
-    for (const StoredCues& cues : dplc.extra) bytes += sizeof(StoredCues) + cues.cues.capacity() * sizeof(DplcEntry);
-    return bytes;
-}
-
 // Frees every frame slot and the private images of its fragments. Slots are cleared whenever
 // they are freed, so only those in use need clearing.
 void freeAllFrames(SpriteMappings& m) {
@@ -31,6 +20,36 @@ void freeAllFrames(SpriteMappings& m) {
     }
     m.frameCount = 0;
 }
+
+bool sameImage(const std::shared_ptr<const IndexedImage>& a, const std::shared_ptr<const IndexedImage>& b) {
+    if (!a || !b) return !a && !b;
+    return a->width == b->width && a->height == b->height && a->pixels == b->pixels;
+}
+
+// Whether two frames are the same to a mappings file (and to the drawing).
+bool sameMappings(const StoredFrame& a, const StoredFrame& b) {
+    if (a.disabled != b.disabled || a.label != b.label || a.sourceRecord != b.sourceRecord ||
+        a.fragments.size() != b.fragments.size()) {
+        return false;
+    }
+    for (size_t k = 0; k < a.fragments.size(); ++k) {
+        const StoredFragment& x = a.fragments[k];
+        const StoredFragment& y = b.fragments[k];
+        if (!(x.fields == y.fields) || x.imageLink != y.imageLink || !sameImage(x.image, y.image)) return false;
+    }
+    return true;
+}
+
+bool sameList(const StoredCues& a, const StoredCues& b) {
+    return a.cues == b.cues && a.label == b.label && a.sourceRecord == b.sourceRecord;
+}
+
+bool sameLists(const std::vector<StoredCues>& a, const std::vector<StoredCues>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameList);
+}
+
+// Whether two frames carry the same cue list.
+bool sameCues(const StoredFrame& a, const StoredFrame& b) { return a.hasCues == b.hasCues && sameList(a.cues, b.cues); }
 
 }  // namespace
 
@@ -79,47 +98,62 @@ void restoreFrame(MappingFrame& frame, const StoredFrame& stored) {
 
 std::string formatName(MappingFormat format) { return "sonic " + std::to_string(static_cast<int>(format)); }
 
-MappingsDocument::MappingsDocument() : mappings_(std::make_unique<SpriteMappings>()) {}
+SpriteObject::SpriteObject() : SpriteObject(std::make_unique<SpriteMappings>(), std::make_unique<PatternBank>()) {}
 
-MappingsDocument::MappingsDocument(std::unique_ptr<SpriteMappings> storage) : mappings_(std::move(storage)) {
+SpriteObject::SpriteObject(std::unique_ptr<SpriteMappings> frames, std::unique_ptr<PatternBank> tiles)
+    : mappings_(std::move(frames)), tiles_(std::move(tiles)) {
     SpriteMappings& m = *mappings_;
     freeAllFrames(m);
     m.format = MappingFormat::S1;
     m.currentFrame = 0;
     m.currentFragment = 0;
+    // The tile store: 2048 tiles of colour 0, none loaded.
+    if (tiles_->image.width != BANK_WIDTH || tiles_->image.height != BANK_HEIGHT) {
+        tiles_->image.create(BANK_WIDTH, BANK_HEIGHT);
+    }
+    tiles_->image.fill(0);
+    tiles_->tileCount = 0;
+    tiles_->sourceImage.reset();
+    // A black palette, every colour opaque.
+    palette_.fill(PaletteEntry{0, 0, 0, 255});
+    // An empty object holds nothing unsaved.
+    savedAt_.fill(size_t{0});
 }
 
-std::unique_ptr<MappingsDocument> MappingsDocument::replacing(std::unique_ptr<MappingsDocument> old) {
-    if (!old) return std::make_unique<MappingsDocument>();
-    std::unique_ptr<SpriteMappings> storage = std::move(old->mappings_);
+SpriteObject::~SpriteObject() = default;
+
+std::unique_ptr<SpriteObject> SpriteObject::replacing(std::unique_ptr<SpriteObject> old) {
+    if (!old) return std::make_unique<SpriteObject>();
+    std::unique_ptr<SpriteMappings> frames = std::move(old->mappings_);
+    std::unique_ptr<PatternBank> tiles = std::move(old->tiles_);
     old.reset();  // its history and state go first
-    return std::unique_ptr<MappingsDocument>(new MappingsDocument(std::move(storage)));
+    return std::unique_ptr<SpriteObject>(new SpriteObject(std::move(frames), std::move(tiles)));
 }
 
-MappingFrame* MappingsDocument::frameInUse(int32_t frame) {
+MappingFrame* SpriteObject::frameInUse(int32_t frame) {
     if (frame < 0 || frame >= MAX_FRAMES) return nullptr;
     MappingFrame& slot = mappings_->frames[static_cast<size_t>(frame)];
     return slot.inUse() ? &slot : nullptr;
 }
 
-MappingsDocument::Selection MappingsDocument::selection() const {
+SpriteObject::Selection SpriteObject::selection() const {
     return Selection{mappings_->currentFrame, mappings_->currentFragment};
 }
 
-void MappingsDocument::applySelection(Selection selection) {
+void SpriteObject::applySelection(Selection selection) {
     mappings_->currentFrame = selection.frame;
     mappings_->currentFragment = selection.fragment;
 }
 
-void MappingsDocument::select(int32_t frame, int32_t fragment) { applySelection(Selection{frame, fragment}); }
+void SpriteObject::select(int32_t frame, int32_t fragment) { applySelection(Selection{frame, fragment}); }
 
-void MappingsDocument::setFormat(MappingFormat format) {
+void SpriteObject::setFormat(MappingFormat format) {
     mappings_->format = format;
     state_.format = format;
 }
 
-void MappingsDocument::applyFrames(int32_t first, size_t removed, const std::vector<StoredFrame>& frames,
-                                   const DocumentState& state) {
+void SpriteObject::applyFrames(int32_t first, size_t removed, const std::vector<StoredFrame>& frames,
+                               const MappingsState& state) {
     // The frames after the changed range move as a block; the array is rebuilt from a list.
     auto& slots = mappings_->frames;
     const auto count = static_cast<size_t>(mappings_->frameCount);
@@ -134,50 +168,57 @@ void MappingsDocument::applyFrames(int32_t first, size_t removed, const std::vec
     mappings_->format = state.format;
 }
 
-EditRefusal MappingsDocument::changeFrames(int32_t first, int32_t removed, std::vector<StoredFrame> after,
-                                           const DocumentState& state, Selection selectionAfter, std::string what) {
-    auto change = std::make_unique<FramesChange>();
-    change->first = first;
-    for (int32_t i = first; i < first + removed; ++i) change->before.push_back(storeFrame(mappings_->frames[static_cast<size_t>(i)]));
-    change->after = std::move(after);
-    change->stateBefore = state_;
-    change->stateAfter = state;
-    change->selectionBefore = selection();
-    change->selectionAfter = selectionAfter;
-    change->what = std::move(what);
-    applyFrames(first, static_cast<size_t>(removed), change->after, change->stateAfter);
-    applySelection(selectionAfter);
+EditRefusal SpriteObject::changeFrames(int32_t first, int32_t removed, std::vector<StoredFrame> after,
+                                       const MappingsState& state, Selection selectionAfter, std::string what,
+                                       PartSet parts, PartSet origins, const ObjectOrigins* originsAfter) {
+    auto changes = std::make_unique<StepChanges>();
+    FramesChange& change = changes->frames.emplace();
+    change.first = first;
+    for (int32_t i = first; i < first + removed; ++i) change.before.push_back(storeFrame(mappings_->frames[static_cast<size_t>(i)]));
+    change.after = std::move(after);
+    change.stateBefore = state_;
+    change.stateAfter = state;
+    changes->selectionBefore = selection();
+    changes->selectionAfter = selectionAfter;
+    changes->what = std::move(what);
+    if (origins != 0 && originsAfter != nullptr) changes->origins = OriginChange{origins, origins_, *originsAfter};
+    applyChanges(*changes, false);
     Step step;
-    step.kind = StepKind::Frames;
-    step.frames = std::move(change);
+    step.kind = StepKind::Changes;
+    step.parts = parts;
+    step.changes = std::move(changes);
     record(std::move(step));
     return EditRefusal::None;
 }
 
-void MappingsDocument::recordFrames(int32_t first, std::vector<StoredFrame> before, int32_t afterCount,
-                                    const DocumentState& stateBefore, Selection selectionBefore, std::string what) {
-    auto change = std::make_unique<FramesChange>();
-    change->first = first;
-    change->before = std::move(before);
-    for (int32_t i = first; i < first + afterCount; ++i) change->after.push_back(storeFrame(mappings_->frames[static_cast<size_t>(i)]));
-    change->stateBefore = stateBefore;
-    change->stateAfter = state_;
-    change->selectionBefore = selectionBefore;
-    change->selectionAfter = selection();
-    change->what = std::move(what);
+void SpriteObject::recordFrames(int32_t first, std::vector<StoredFrame> before, int32_t afterCount,
+                                const MappingsState& stateBefore, Selection selectionBefore, std::string what,
+                                PartSet parts, PartSet origins, const ObjectOrigins* originsBefore) {
+    auto changes = std::make_unique<StepChanges>();
+    FramesChange& change = changes->frames.emplace();
+    change.first = first;
+    change.before = std::move(before);
+    for (int32_t i = first; i < first + afterCount; ++i) change.after.push_back(storeFrame(mappings_->frames[static_cast<size_t>(i)]));
+    change.stateBefore = stateBefore;
+    change.stateAfter = state_;
+    changes->selectionBefore = selectionBefore;
+    changes->selectionAfter = selection();
+    changes->what = std::move(what);
+    if (origins != 0 && originsBefore != nullptr) changes->origins = OriginChange{origins, *originsBefore, origins_};
     Step step;
-    step.kind = StepKind::Frames;
-    step.frames = std::move(change);
+    step.kind = StepKind::Changes;
+    step.parts = parts;
+    step.changes = std::move(changes);
     record(std::move(step));
 }
 
-EditRefusal MappingsDocument::create(MappingFormat format) {
+EditRefusal SpriteObject::create(MappingFormat format) {
     if (mappings_->loaded()) return EditRefusal::AlreadyLoaded;
-    const DocumentState stateBefore = state_;
+    const MappingsState stateBefore = state_;
+    const ObjectOrigins originsBefore = origins_;
     const Selection selectionBefore = selection();
     state_.format = format;
-    state_.fileName.clear();
-    state_.source.reset();
+    origins_.mappings = TableOrigin{};
     mappings_->format = format;
     MappingFrame& frame = mappings_->frames[0];
     frame = MappingFrame{};
@@ -196,19 +237,23 @@ EditRefusal MappingsDocument::create(MappingFormat format) {
     }
     mappings_->frameCount = 1;
     applySelection(Selection{});
-    recordFrames(0, {}, 1, stateBefore, selectionBefore, "created " + formatName(format) + " mappings");
+    const PartSet mappings = partBit(ObjectPart::Mappings);
+    recordFrames(0, {}, 1, stateBefore, selectionBefore, "created " + formatName(format) + " mappings", mappings, mappings,
+                 &originsBefore);
     // Fresh mappings hold nothing to lose yet.
-    savedPosition_ = position_;
+    markLoaded(mappings);
     return EditRefusal::None;
 }
 
-EditRefusal MappingsDocument::close() {
+EditRefusal SpriteObject::close() {
     if (!mappings_->loaded()) return EditRefusal::NotLoaded;
-    const DocumentState stateBefore = state_;
+    const MappingsState stateBefore = state_;
+    const ObjectOrigins originsBefore = origins_;
     const Selection selectionBefore = selection();
     std::vector<StoredFrame> before;
     for (int32_t i = 0; i < mappings_->frameCount; ++i) before.push_back(storeFrame(mappings_->frames[static_cast<size_t>(i)]));
-    // Loaded DPLCs stay loaded: the frames' lists wait for the next mappings.
+    // Loaded DPLCs stay loaded: the frames' lists wait for the next mappings (the lists, in
+    // their order, are what they were, so the cues themselves do not change).
     if (state_.dplc.loaded) {
         std::vector<StoredCues> lists;
         for (const StoredFrame& frame : before) {
@@ -218,16 +263,17 @@ EditRefusal MappingsDocument::close() {
         state_.dplc.extra = std::move(lists);
     }
     freeAllFrames(*mappings_);
-    state_.fileName.clear();
-    state_.source.reset();
+    origins_.mappings = TableOrigin{};
     applySelection(Selection{});
-    recordFrames(0, std::move(before), 0, stateBefore, selectionBefore, "deleted the mappings");
+    const PartSet mappings = partBit(ObjectPart::Mappings);
+    recordFrames(0, std::move(before), 0, stateBefore, selectionBefore, "deleted the mappings", mappings, mappings,
+                 &originsBefore);
     return EditRefusal::None;
 }
 
-EditRefusal MappingsDocument::load(LoadedMappings loaded) {
+EditRefusal SpriteObject::load(LoadedMappings loaded) {
     if (mappings_->loaded()) return EditRefusal::AlreadyLoaded;
-    // A table of no frames loads nothing: the document stays empty in the file's layout.
+    // A table of no frames loads nothing: the mappings stay empty in the file's layout.
     if (loaded.frames.empty()) {
         setFormat(loaded.format);
         return EditRefusal::None;
@@ -241,7 +287,7 @@ EditRefusal MappingsDocument::load(LoadedMappings loaded) {
             frame.disabled = true;
         }
     }
-    DocumentState state{loaded.format, loaded.fileName, std::move(loaded.source), state_.dplc};
+    MappingsState state{loaded.format, state_.dplc};
     // Loaded DPLCs give their waiting lists to the new frames, in order.
     if (state.dplc.loaded) {
         size_t next = 0;
@@ -252,14 +298,19 @@ EditRefusal MappingsDocument::load(LoadedMappings loaded) {
         }
         state.dplc.extra.erase(state.dplc.extra.begin(), state.dplc.extra.begin() + static_cast<std::ptrdiff_t>(next));
     }
-    const std::string what = "loaded " + (loaded.fileName.empty() ? std::string("the mappings") : loaded.fileName);
-    const EditRefusal result = changeFrames(0, 0, std::move(loaded.frames), state, Selection{}, what);
+    const std::string& name = loaded.origin.fileName;
+    const std::string what = "loaded " + (name.empty() ? std::string("the mappings") : name);
+    ObjectOrigins origins = origins_;
+    origins.mappings = std::move(loaded.origin);
+    const PartSet mappings = partBit(ObjectPart::Mappings);
+    const EditRefusal result =
+        changeFrames(0, 0, std::move(loaded.frames), state, Selection{}, what, mappings, mappings, &origins);
     // A load is what is on disk: nothing unsaved yet.
-    savedPosition_ = position_;
+    markLoaded(mappings);
     return result;
 }
 
-EditRefusal MappingsDocument::insertFrame() {
+EditRefusal SpriteObject::insertFrame() {
     if (!mappings_->loaded()) return EditRefusal::NotLoaded;
     if (mappings_->frameCount >= MAX_FRAMES) return EditRefusal::FrameLimit;
     const int32_t inserted = std::clamp<int32_t>(mappings_->currentFrame, 0, mappings_->frameCount - 1) + 1;
@@ -273,47 +324,46 @@ EditRefusal MappingsDocument::insertFrame() {
     frame.fragmentCount = 1;
     frame.hasCues = state_.dplc.loaded;  // frames and their lists stay in step
     ++mappings_->frameCount;
-    recordFrames(inserted, {}, 1, state_, selection(), "added frame " + std::to_string(inserted));
+    recordFrames(inserted, {}, 1, state_, selection(), "added frame " + std::to_string(inserted), framesParts());
     return EditRefusal::None;
 }
 
-EditRefusal MappingsDocument::addFrame(StoredFrame frame, std::optional<ArtChange> art, std::string what) {
+EditRefusal SpriteObject::addFrame(StoredFrame frame, ObjectChange with) {
     if (mappings_->frameCount >= MAX_FRAMES) return EditRefusal::FrameLimit;
     if (frame.fragments.empty() || frame.fragments.size() > static_cast<size_t>(MAX_FRAGMENTS)) {
         return EditRefusal::FragmentLimit;
     }
-    const int32_t inserted =
-        mappings_->loaded() ? std::clamp<int32_t>(mappings_->currentFrame, 0, mappings_->frameCount - 1) + 1 : 0;
+    const bool fresh = !mappings_->loaded();
+    const int32_t inserted = fresh ? 0 : std::clamp<int32_t>(mappings_->currentFrame, 0, mappings_->frameCount - 1) + 1;
     frame.hasCues = state_.dplc.loaded;  // frames and their lists stay in step
-    DocumentState state = state_;
-    if (!mappings_->loaded()) {
-        state.fileName.clear();
-        state.source.reset();
+    auto changes = std::make_unique<StepChanges>();
+    FramesChange& frames = changes->frames.emplace();
+    frames.first = inserted;
+    frames.after.push_back(std::move(frame));
+    frames.stateBefore = state_;
+    frames.stateAfter = state_;
+    changes->selectionBefore = selection();
+    changes->selectionAfter = Selection{inserted, 0};
+    changes->what = std::move(with.what);
+    // The first frame of new mappings: they come from no file.
+    if (fresh && !origins_.mappings.fileName.empty()) {
+        ObjectOrigins after = origins_;
+        after.mappings = TableOrigin{};
+        changes->origins = OriginChange{partBit(ObjectPart::Mappings), origins_, std::move(after)};
     }
-    auto change = std::make_unique<FramesChange>();
-    change->first = inserted;
-    change->after.push_back(std::move(frame));
-    change->stateBefore = state_;
-    change->stateAfter = std::move(state);
-    change->selectionBefore = selection();
-    change->selectionAfter = Selection{inserted, 0};
-    change->what = std::move(what);
-    if (art) change->art = std::make_shared<const ArtChange>(std::move(*art));
-    applyFrames(inserted, 0, change->after, change->stateAfter);
-    applySelection(change->selectionAfter);
-    applyArt(*change, false);
+    PartSet loads = 0;
+    const PartSet parts = framesParts() | takeObjectChange(with, *changes, loads);
+    applyChanges(*changes, false);
     Step step;
-    step.kind = StepKind::Frames;
-    step.frames = std::move(change);
+    step.kind = StepKind::Changes;
+    step.parts = parts;
+    step.changes = std::move(changes);
     record(std::move(step));
+    markLoaded(loads);
     return EditRefusal::None;
 }
 
-void MappingsDocument::applyArt(const FramesChange& change, bool undo) const {
-    if (change.art && artHook_) artHook_(*change.art, undo);
-}
-
-EditRefusal MappingsDocument::deleteFrame() {
+EditRefusal SpriteObject::deleteFrame() {
     if (!mappings_->loaded()) return EditRefusal::NotLoaded;
     if (mappings_->frameCount < 2) return EditRefusal::OnlyFrame;
     const int32_t removed = std::clamp<int32_t>(mappings_->currentFrame, 0, mappings_->frameCount - 1);
@@ -326,11 +376,12 @@ EditRefusal MappingsDocument::deleteFrame() {
     *std::prev(last) = MappingFrame{};
     --mappings_->frameCount;
     if (mappings_->currentFrame > 0) --mappings_->currentFrame;
-    recordFrames(removed, std::move(before), 0, state_, selectionBefore, "deleted frame " + std::to_string(removed));
+    recordFrames(removed, std::move(before), 0, state_, selectionBefore, "deleted frame " + std::to_string(removed),
+                 framesParts());
     return EditRefusal::None;
 }
 
-EditRefusal MappingsDocument::insertFragment() {
+EditRefusal SpriteObject::insertFragment() {
     MappingFrame* frame = frameInUse(mappings_->currentFrame);
     if (frame == nullptr) return EditRefusal::NoFrame;
     const int count = frame->fragmentCount;
@@ -351,11 +402,12 @@ EditRefusal MappingsDocument::insertFragment() {
         if (k != inserted && link >= inserted && link < MAX_FRAGMENTS) ++link;
     }
     recordFrames(index, std::move(before), 1, state_, selection(),
-                 "added fragment " + std::to_string(inserted) + " to frame " + std::to_string(index));
+                 "added fragment " + std::to_string(inserted) + " to frame " + std::to_string(index),
+                 partBit(ObjectPart::Mappings));
     return EditRefusal::None;
 }
 
-EditRefusal MappingsDocument::deleteFragment() {
+EditRefusal SpriteObject::deleteFragment() {
     MappingFrame* frame = frameInUse(mappings_->currentFrame);
     if (frame == nullptr) return EditRefusal::NoFrame;
     const int count = std::min<int>(frame->fragmentCount, MAX_FRAGMENTS);
@@ -384,33 +436,47 @@ EditRefusal MappingsDocument::deleteFragment() {
         if (link > removed && link < MAX_FRAGMENTS) --link;
     }
     recordFrames(index, std::move(before), 1, state_, selectionBefore,
-                 "deleted fragment " + std::to_string(removed) + " of frame " + std::to_string(index));
+                 "deleted fragment " + std::to_string(removed) + " of frame " + std::to_string(index),
+                 partBit(ObjectPart::Mappings));
     return EditRefusal::None;
 }
 
-EditRefusal MappingsDocument::replaceFrame(int32_t frame, StoredFrame replacement, std::string what) {
-    if (frameInUse(frame) == nullptr || frame >= mappings_->frameCount) return EditRefusal::NoFrame;
+EditRefusal SpriteObject::replaceFrame(int32_t frame, StoredFrame replacement, std::string what) {
+    MappingFrame* slot = frameInUse(frame);
+    if (slot == nullptr || frame >= mappings_->frameCount) return EditRefusal::NoFrame;
     if (replacement.fragments.empty()) replacement.fragments.push_back(defaultStoredFragment());
     if (replacement.fragments.size() > static_cast<size_t>(MAX_FRAGMENTS)) return EditRefusal::FragmentLimit;
-    return changeFrames(frame, 1, {std::move(replacement)}, state_, selection(), std::move(what));
+    const StoredFrame current = storeFrame(*slot);
+    PartSet parts = 0;
+    if (!sameMappings(current, replacement)) parts |= partBit(ObjectPart::Mappings);
+    if (!sameCues(current, replacement)) parts |= partBit(ObjectPart::Cues);
+    return changeFrames(frame, 1, {std::move(replacement)}, state_, selection(), std::move(what), parts);
 }
 
-EditRefusal MappingsDocument::replaceAllFrames(std::vector<StoredFrame> frames, DplcState dplc, std::string what) {
+EditRefusal SpriteObject::replaceAllFrames(std::vector<StoredFrame> frames, DplcState dplc, std::string what) {
     if (!mappings_->loaded()) return EditRefusal::NotLoaded;
     if (frames.size() != static_cast<size_t>(mappings_->frameCount)) return EditRefusal::NoFrame;
-    for (StoredFrame& frame : frames) {
+    PartSet parts = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        StoredFrame& frame = frames[i];
         if (frame.fragments.empty()) frame.fragments.push_back(defaultStoredFragment());
         if (frame.fragments.size() > static_cast<size_t>(MAX_FRAGMENTS)) return EditRefusal::FragmentLimit;
+        const StoredFrame current = storeFrame(mappings_->frames[i]);
+        if (!sameMappings(current, frame)) parts |= partBit(ObjectPart::Mappings);
+        if (!sameCues(current, frame)) parts |= partBit(ObjectPart::Cues);
     }
-    DocumentState state = state_;
+    if (dplc.loaded != state_.dplc.loaded || dplc.version != state_.dplc.version || !sameLists(dplc.extra, state_.dplc.extra)) {
+        parts |= partBit(ObjectPart::Cues);
+    }
+    MappingsState state = state_;
     state.dplc = std::move(dplc);
-    return changeFrames(0, mappings_->frameCount, std::move(frames), state, selection(), std::move(what));
+    return changeFrames(0, mappings_->frameCount, std::move(frames), state, selection(), std::move(what), parts);
 }
 
-EditRefusal MappingsDocument::loadDplc(LoadedDplc loaded) {
+EditRefusal SpriteObject::loadDplc(LoadedDplc loaded) {
     if (state_.dplc.loaded) return EditRefusal::AlreadyLoaded;
-    DocumentState state = state_;
-    state.dplc = DplcState{true, loaded.version, loaded.fileName, std::move(loaded.source), {}};
+    MappingsState state = state_;
+    state.dplc = DplcState{true, loaded.version, {}};
     std::vector<StoredFrame> frames;
     for (int32_t i = 0; i < mappings_->frameCount; ++i) {
         StoredFrame frame = storeFrame(mappings_->frames[static_cast<size_t>(i)]);
@@ -421,13 +487,20 @@ EditRefusal MappingsDocument::loadDplc(LoadedDplc loaded) {
     for (size_t i = static_cast<size_t>(mappings_->frameCount); i < loaded.frames.size(); ++i) {
         state.dplc.extra.push_back(std::move(loaded.frames[i]));
     }
-    const std::string what = "loaded the cues of " + (loaded.fileName.empty() ? std::string("a file") : loaded.fileName);
-    return changeFrames(0, mappings_->frameCount, std::move(frames), state, selection(), what);
+    const std::string& name = loaded.origin.fileName;
+    const std::string what = "loaded the cues of " + (name.empty() ? std::string("a file") : name);
+    ObjectOrigins origins = origins_;
+    origins.cues = std::move(loaded.origin);
+    const PartSet cues = partBit(ObjectPart::Cues);
+    const EditRefusal result =
+        changeFrames(0, mappings_->frameCount, std::move(frames), state, selection(), what, cues, cues, &origins);
+    markLoaded(cues);
+    return result;
 }
 
-EditRefusal MappingsDocument::closeDplc() {
+EditRefusal SpriteObject::closeDplc() {
     if (!state_.dplc.loaded) return EditRefusal::NotLoaded;
-    DocumentState state = state_;
+    MappingsState state = state_;
     state.dplc = DplcState{};
     std::vector<StoredFrame> frames;
     for (int32_t i = 0; i < mappings_->frameCount; ++i) {
@@ -436,20 +509,24 @@ EditRefusal MappingsDocument::closeDplc() {
         frame.cues = StoredCues{};
         frames.push_back(std::move(frame));
     }
-    return changeFrames(0, mappings_->frameCount, std::move(frames), state, selection(), "deleted the cues");
+    ObjectOrigins origins = origins_;
+    origins.cues = TableOrigin{};
+    const PartSet cues = partBit(ObjectPart::Cues);
+    return changeFrames(0, mappings_->frameCount, std::move(frames), state, selection(), "deleted the cues", cues, cues,
+                        &origins);
 }
 
-EditRefusal MappingsDocument::setCues(int32_t frame, std::vector<DplcEntry> cues, std::string what) {
+EditRefusal SpriteObject::setCues(int32_t frame, std::vector<DplcEntry> cues, std::string what) {
     if (!state_.dplc.loaded) return EditRefusal::NotLoaded;
     MappingFrame* slot = frameInUse(frame);
     if (slot == nullptr || frame >= mappings_->frameCount) return EditRefusal::NoFrame;
     StoredFrame stored = storeFrame(*slot);
     stored.hasCues = true;
     stored.cues.cues = std::move(cues);
-    return changeFrames(frame, 1, {std::move(stored)}, state_, selection(), std::move(what));
+    return changeFrames(frame, 1, {std::move(stored)}, state_, selection(), std::move(what), partBit(ObjectPart::Cues));
 }
 
-std::vector<StoredCues> MappingsDocument::dplcLists() const {
+std::vector<StoredCues> SpriteObject::dplcLists() const {
     std::vector<StoredCues> lists;
     if (!state_.dplc.loaded) return lists;
     for (int32_t i = 0; i < mappings_->frameCount; ++i) {
@@ -460,7 +537,7 @@ std::vector<StoredCues> MappingsDocument::dplcLists() const {
     return lists;
 }
 
-bool MappingsDocument::setFragment(int32_t frame, int32_t fragment, const Piece& fields, uint32_t burst) {
+bool SpriteObject::setFragment(int32_t frame, int32_t fragment, const Piece& fields, uint32_t burst) {
     MappingFrame* slot = frameInUse(frame);
     if (slot == nullptr || fragment < 0 || fragment >= MAX_FRAGMENTS) return false;
     MappingFragment& target = slot->fragments[static_cast<size_t>(fragment)];
@@ -488,6 +565,7 @@ bool MappingsDocument::setFragment(int32_t frame, int32_t fragment, const Piece&
     }
     Step step;
     step.kind = StepKind::Fragment;
+    step.parts = partBit(ObjectPart::Mappings);
     step.frame = static_cast<uint16_t>(frame);
     step.fragment = static_cast<uint8_t>(fragment);
     step.burst = burst;
@@ -498,132 +576,17 @@ bool MappingsDocument::setFragment(int32_t frame, int32_t fragment, const Piece&
     return true;
 }
 
-bool MappingsDocument::setDisabled(int32_t frame, bool disabled) {
+bool SpriteObject::setDisabled(int32_t frame, bool disabled) {
     MappingFrame* slot = frameInUse(frame);
     if (slot == nullptr || (slot->disabled != 0) == disabled) return false;
     slot->disabled = disabled ? 1 : 0;
     Step step;
     step.kind = StepKind::Disabled;
+    step.parts = partBit(ObjectPart::Mappings);
     step.frame = static_cast<uint16_t>(frame);
     step.fragment = static_cast<uint8_t>(std::clamp(mappings_->currentFragment, 0, MAX_FRAGMENTS - 1));
     step.disabledBefore = !disabled;
     step.disabledAfter = disabled;
     record(std::move(step));
     return true;
-}
-
-void MappingsDocument::record(Step step) {
-    ++revision_;
-    // A new change ends the redo list.
-    while (history_.size() > position_) {
-        historyBytes_ -= stepBytes(history_.back());
-        history_.pop_back();
-    }
-    if (savedPosition_ && *savedPosition_ > position_) savedPosition_.reset();
-    historyBytes_ += stepBytes(step);
-    history_.push_back(std::move(step));
-    ++position_;
-    mergeOpen_ = false;
-    // The oldest steps go first; the saved state goes with them.
-    while (history_.size() > KEPT_HISTORY_STEPS &&
-           (history_.size() > MAX_HISTORY_STEPS || historyBytes_ > MAX_HISTORY_BYTES)) {
-        historyBytes_ -= stepBytes(history_.front());
-        history_.pop_front();
-        --position_;
-        if (savedPosition_) savedPosition_ = *savedPosition_ == 0 ? std::optional<size_t>{} : *savedPosition_ - 1;
-    }
-}
-
-size_t MappingsDocument::stepBytes(const Step& step) {
-    size_t bytes = sizeof(Step);
-    if (step.frames) {
-        bytes += sizeof(FramesChange) + step.frames->what.capacity() + stateBytes(step.frames->stateBefore.dplc) +
-                 stateBytes(step.frames->stateAfter.dplc);
-        for (const StoredFrame& frame : step.frames->before) bytes += storedBytes(frame);
-        for (const StoredFrame& frame : step.frames->after) bytes += storedBytes(frame);
-        if (step.frames->art) bytes += sizeof(ArtChange) + step.frames->art->before.capacity() + step.frames->art->after.capacity();
-    }
-    return bytes;
-}
-
-std::string MappingsDocument::describe(const Step& step) {
-    const std::string where = "fragment " + std::to_string(step.fragment) + " of frame " + std::to_string(step.frame);
-    switch (step.kind) {
-    case StepKind::Frames:
-        return step.frames->what;
-    case StepKind::Disabled:
-        return (step.disabledAfter ? "disabled frame " : "enabled frame ") + std::to_string(step.frame);
-    case StepKind::Fragment:
-        break;
-    }
-    const Piece& a = step.before;
-    const Piece& b = step.after;
-    const uint16_t changedBits = a.pattern ^ b.pattern;
-    const bool moved = a.x != b.x || a.y != b.y;
-    const bool reshaped = a.shape != b.shape;
-    const int kinds = (moved ? 1 : 0) + (reshaped ? 1 : 0) + ((changedBits & PATTERN_TILE_MASK) ? 1 : 0) +
-                      ((changedBits & PATTERN_FLIPS) ? 1 : 0) + ((changedBits & PATTERN_LINE_MASK) ? 1 : 0) +
-                      ((changedBits & PATTERN_PRIORITY) ? 1 : 0);
-    if (kinds != 1) return "edited " + where;
-    if (moved) return "moved " + where;
-    if (reshaped) return "reshaped " + where;
-    if (changedBits & PATTERN_TILE_MASK) return "changed the tile of " + where;
-    if (changedBits & PATTERN_FLIPS) return "flipped " + where;
-    if (changedBits & PATTERN_LINE_MASK) return "changed the palette line of " + where;
-    return "changed the priority of " + where;
-}
-
-std::optional<std::string> MappingsDocument::undo() {
-    mergeOpen_ = false;
-    if (position_ == 0) return std::nullopt;
-    ++revision_;
-    const Step& step = history_[--position_];
-    switch (step.kind) {
-    case StepKind::Fragment:
-        if (MappingFrame* frame = frameInUse(step.frame)) frame->fragments[step.fragment].setFields(step.before);
-        applySelection(Selection{step.frame, step.fragment});
-        break;
-    case StepKind::Disabled:
-        if (MappingFrame* frame = frameInUse(step.frame)) frame->disabled = step.disabledBefore ? 1 : 0;
-        applySelection(Selection{step.frame, step.fragment});
-        break;
-    case StepKind::Frames: {
-        const FramesChange& change = *step.frames;
-        applyFrames(change.first, change.after.size(), change.before, change.stateBefore);
-        applySelection(change.selectionBefore);
-        applyArt(change, true);
-        break;
-    }
-    }
-    return describe(step);
-}
-
-std::optional<std::string> MappingsDocument::redo() {
-    mergeOpen_ = false;
-    if (position_ == history_.size()) return std::nullopt;
-    ++revision_;
-    const Step& step = history_[position_++];
-    switch (step.kind) {
-    case StepKind::Fragment:
-        if (MappingFrame* frame = frameInUse(step.frame)) frame->fragments[step.fragment].setFields(step.after);
-        applySelection(Selection{step.frame, step.fragment});
-        break;
-    case StepKind::Disabled:
-        if (MappingFrame* frame = frameInUse(step.frame)) frame->disabled = step.disabledAfter ? 1 : 0;
-        applySelection(Selection{step.frame, step.fragment});
-        break;
-    case StepKind::Frames: {
-        const FramesChange& change = *step.frames;
-        applyFrames(change.first, change.before.size(), change.after, change.stateAfter);
-        applySelection(change.selectionAfter);
-        applyArt(change, false);
-        break;
-    }
-    }
-    return describe(step);
-}
-
-void MappingsDocument::markSaved(const std::string& fileName) {
-    state_.fileName = fileName;
-    savedPosition_ = position_;
 }
