@@ -5,7 +5,10 @@ The map is the code block of src/README.md: one line per folder, "folder/  what 
 -> the folders it may include" ("(nothing)" for none). A file may always include headers of
 its own folder and the generated common/version.h. Exits 1 and lists every include that
 breaks the map.
+
+    tools/check_layers.py [--root DIR]    DIR: the tree holding src/ (the project by default)
 """
+import argparse
 import pathlib
 import re
 import sys
@@ -28,6 +31,11 @@ def read_map():
 
 
 def main():
+    global ROOT, SRC
+    parser = argparse.ArgumentParser(description="Checks the includes of src/ against the map in src/README.md.")
+    parser.add_argument("--root", type=pathlib.Path, default=ROOT, help="the tree holding src/")
+    ROOT = parser.parse_args().root.resolve()
+    SRC = ROOT / "src"
     allowed = read_map()
     problems = []
     folders = sorted(p.name for p in SRC.iterdir() if p.is_dir())

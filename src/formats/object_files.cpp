@@ -188,25 +188,31 @@ void savePalette(SpriteObject& object, std::vector<PartSave>& out) {
         out.push_back(PartSave{ObjectPart::Palette, PartSave::Outcome::Written, origin.fileName, written->note,
                                origin.first, origin.count});
     }
-    // Entries that came from no file and are no longer the black they started as: a save
-    // cannot put them anywhere, so it names them.
+    // Palette lines with entries that came from no file and are no longer the black they
+    // started as: a save cannot put them anywhere, so it names them (neighbouring lines as one).
     const PaletteEntry black{0, 0, 0, 255};
-    for (int first = 0; first < GENESIS_COLORS;) {
-        if (covered[static_cast<size_t>(first)]) {
-            ++first;
+    std::optional<PartSave> unsaved;
+    for (int line = 0; line < PALETTE_LINES; ++line) {
+        int first = -1;
+        int last = -1;
+        bool changed = false;
+        for (int entry = line * LINE_COLORS; entry < (line + 1) * LINE_COLORS; ++entry) {
+            if (covered[static_cast<size_t>(entry)]) continue;
+            if (first < 0) first = entry;
+            last = entry;
+            changed = changed || !(palette[static_cast<size_t>(entry)] == black);
+        }
+        if (!changed) continue;
+        if (unsaved && unsaved->first + unsaved->count == first) {
+            unsaved->count = last + 1 - unsaved->first;
             continue;
         }
-        int end = first;
-        bool changed = false;
-        while (end < GENESIS_COLORS && !covered[static_cast<size_t>(end)]) {
-            changed = changed || !(palette[static_cast<size_t>(end)] == black);
-            ++end;
-        }
-        if (changed) {
-            out.push_back(PartSave{ObjectPart::Palette, PartSave::Outcome::NoFile, {}, {}, first, end - first});
-            complete = false;
-        }
-        first = end;
+        if (unsaved) out.push_back(*unsaved);
+        unsaved = PartSave{ObjectPart::Palette, PartSave::Outcome::NoFile, {}, {}, first, last + 1 - first};
+    }
+    if (unsaved) {
+        out.push_back(*unsaved);
+        complete = false;
     }
     if (complete) object.markSaved(ObjectPart::Palette);
 }
