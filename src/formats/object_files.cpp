@@ -30,6 +30,19 @@ std::vector<StoredFrame> storedFrames(const std::vector<MappingsFileFrame>& fram
     return stored;
 }
 
+// Where a binary table came from: its own file when it lies at 0 and its records (and pad
+// byte) cover every byte of the file.
+TableOrigin binaryOrigin(const std::string& fileName, int64_t offset, int64_t covered, size_t fileSize,
+                         MappingFormat layout, std::shared_ptr<MappingsSource> source) {
+    TableOrigin origin;
+    origin.fileName = fileName;
+    origin.offset = offset;
+    origin.wholeFile = offset == 0 && static_cast<size_t>(covered) == fileSize;
+    origin.layout = layout;
+    origin.source = std::move(source);
+    return origin;
+}
+
 std::string_view textOf(const std::vector<uint8_t>& bytes) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -226,12 +239,7 @@ Result<LoadedMappings> mappingsFromBinary(std::span<const uint8_t> bytes, const 
     LoadedMappings loaded;
     loaded.format = layout;
     loaded.frames = storedFrames(parsed->frames, parsed->source->entries);
-    TableOrigin& origin = loaded.origin;
-    origin.fileName = fileName;
-    origin.offset = offset;
-    origin.wholeFile = offset == 0 && static_cast<size_t>(parsed->coveredBytes) == bytes.size();
-    origin.layout = layout;
-    origin.source = parsed->source;
+    loaded.origin = binaryOrigin(fileName, offset, parsed->coveredBytes, bytes.size(), layout, parsed->source);
     return loaded;
 }
 
@@ -314,12 +322,7 @@ Result<LoadedDplc> cuesFromBinary(std::span<const uint8_t> bytes, const std::str
     for (size_t i = 0; i < parsed->frames.size(); ++i) {
         loaded.frames.push_back(StoredCues{parsed->frames[i], {}, parsed->source->entries[i]});
     }
-    TableOrigin& origin = loaded.origin;
-    origin.fileName = fileName;
-    origin.offset = offset;
-    origin.wholeFile = offset == 0 && static_cast<size_t>(parsed->coveredBytes) == bytes.size();
-    origin.layout = version;
-    origin.source = parsed->source;
+    loaded.origin = binaryOrigin(fileName, offset, parsed->coveredBytes, bytes.size(), version, parsed->source);
     return loaded;
 }
 

@@ -160,11 +160,7 @@ void SpriteObject::change(ObjectChange change) {
     const PartSet parts = takeObjectChange(change, *changes, loads);
     if (parts == 0) return;
     applyChanges(*changes, false);
-    Step step;
-    step.kind = StepKind::Changes;
-    step.parts = parts;
-    step.changes = std::move(changes);
-    record(std::move(step));
+    recordChanges(std::move(changes), parts);
     markLoaded(loads);
 }
 

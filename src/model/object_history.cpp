@@ -68,6 +68,14 @@ void SpriteObject::record(Step step) {
     }
 }
 
+void SpriteObject::recordChanges(std::unique_ptr<StepChanges> changes, PartSet parts) {
+    Step step;
+    step.kind = StepKind::Changes;
+    step.parts = parts;
+    step.changes = std::move(changes);
+    record(std::move(step));
+}
+
 size_t SpriteObject::stepBytes(const Step& step) {
     size_t bytes = sizeof(Step);
     if (const StepChanges* changes = step.changes.get()) {

@@ -183,11 +183,7 @@ EditRefusal SpriteObject::changeFrames(int32_t first, int32_t removed, std::vect
     changes->what = std::move(what);
     if (origins != 0 && originsAfter != nullptr) changes->origins = OriginChange{origins, origins_, *originsAfter};
     applyChanges(*changes, false);
-    Step step;
-    step.kind = StepKind::Changes;
-    step.parts = parts;
-    step.changes = std::move(changes);
-    record(std::move(step));
+    recordChanges(std::move(changes), parts);
     return EditRefusal::None;
 }
 
@@ -205,11 +201,7 @@ void SpriteObject::recordFrames(int32_t first, std::vector<StoredFrame> before, 
     changes->selectionAfter = selection();
     changes->what = std::move(what);
     if (origins != 0 && originsBefore != nullptr) changes->origins = OriginChange{origins, *originsBefore, origins_};
-    Step step;
-    step.kind = StepKind::Changes;
-    step.parts = parts;
-    step.changes = std::move(changes);
-    record(std::move(step));
+    recordChanges(std::move(changes), parts);
 }
 
 EditRefusal SpriteObject::create(MappingFormat format) {
@@ -354,11 +346,7 @@ EditRefusal SpriteObject::addFrame(StoredFrame frame, ObjectChange with) {
     PartSet loads = 0;
     const PartSet parts = framesParts() | takeObjectChange(with, *changes, loads);
     applyChanges(*changes, false);
-    Step step;
-    step.kind = StepKind::Changes;
-    step.parts = parts;
-    step.changes = std::move(changes);
-    record(std::move(step));
+    recordChanges(std::move(changes), parts);
     markLoaded(loads);
     return EditRefusal::None;
 }

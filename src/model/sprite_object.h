@@ -304,6 +304,8 @@ private:
     PartSet takeObjectChange(ObjectChange& change, StepChanges& step, PartSet& loads);
     void applyChanges(const StepChanges& changes, bool undo);
     void record(Step step);
+    // Records changes already applied as one step that changes `parts`.
+    void recordChanges(std::unique_ptr<StepChanges> changes, PartSet parts);
     // The parts a load just brought in are on disk as they stand.
     void markLoaded(PartSet parts);
     // What inserting or removing a frame changes: the mappings, and with cues their lists.

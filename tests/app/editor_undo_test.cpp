@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/editor_test_support.h"
+#include "support/mappings_harness.h"
 #include "formats/mappings_layout.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST(EditorUndo, TheCloseButtonFollowsTheSameRule) {
     saved.tap(DIK::R);
     saved.frame();
     saved.run("edit");
-    saved->object->markMappingsSaved(TableOrigin{.fileName = "somewhere.smp"});
+    saved->object->markMappingsSaved(mappings_test::namedOrigin("somewhere.smp"));
     saved->handleMessage(close);
     EXPECT_TRUE(saved->quitPosted());
 }
@@ -179,7 +180,7 @@ TEST(EditorUndo, TheCaptionNamesTheFileAndMarksUnsavedChanges) {
     d.tap(DIK::Q);
     d.frame();
     EXPECT_EQ(d.platform.caption, "Spritefold 3 Cobalt Edition - untitled*");
-    d->object->markMappingsSaved(TableOrigin{.fileName = "obj.smp"});
+    d->object->markMappingsSaved(mappings_test::namedOrigin("obj.smp"));
     d.frame();
     EXPECT_EQ(d.platform.caption, "Spritefold 3 Cobalt Edition - obj.smp");
     d.run("delete_mappings");

@@ -234,7 +234,7 @@ TEST(SpriteObject, KnowsWhatIsUnsaved) {
     document.undo();
     EXPECT_FALSE(document.modified());
     document.redo();
-    document.markMappingsSaved(TableOrigin{.fileName = "saved.smp"});
+    document.markMappingsSaved(namedOrigin("saved.smp"));
     EXPECT_FALSE(document.modified());
     EXPECT_EQ(document.fileName(), "saved.smp");
     document.undo();

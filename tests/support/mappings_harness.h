@@ -90,6 +90,13 @@ inline LoadedMappings numberedFrames(const std::vector<int>& counts, MappingForm
     return loaded;
 }
 
+// The origin of a part saved into a file of that name (and nothing more known of it).
+inline TableOrigin namedOrigin(const std::string& fileName) {
+    TableOrigin origin;
+    origin.fileName = fileName;
+    return origin;
+}
+
 // Replaces whatever the document holds with the numbered frames (through close and load).
 inline void fillMappings(SpriteObject& document, const std::vector<int>& counts, MappingFormat format) {
     if (document.mappings().loaded()) document.close();
