@@ -172,7 +172,11 @@ int runBatch(const BatchOptions& options, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "spritefold: start-up failed\n");
         return 2;
     }
-    editor->loadResources();
+    // No title screen shows, so its picture is not decoded: the grid's colour table, loaded
+    // as the title is left, replaces every colour the title's would have set.
+    BuiltinImageSet images = BuiltinImageSet::shipped();
+    images.titlePicture = {};
+    editor->loadResources(images);
     editor->enterEditor(false);
     if (!editor->console) {
         std::fprintf(err, "spritefold: the console could not be created\n");

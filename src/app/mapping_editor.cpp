@@ -250,8 +250,8 @@ void MappingEditor::composeEditingFrame(bool consoleVisible) {
     if (console) console->setShown(wasShown);
 }
 
-void MappingEditor::loadResources() {
-    ::loadResources(res, *displayFrame());
+void MappingEditor::loadResources(const BuiltinImageSet& images) {
+    ::loadResources(res, *displayFrame(), images);
     newObject();
 }
 

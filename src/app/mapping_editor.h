@@ -40,7 +40,8 @@ public:
     int handleMessage(const Message& message) override;
 
     // The resource start-up: font, built-in images, canvas, tile store, mappings storage.
-    void loadResources();
+    // Batch runs leave out the title picture, which they never show.
+    void loadResources(const BuiltinImageSet& images = BuiltinImageSet::shipped());
     void releaseResources();
 
     // Leaves the title screen at once and prepares the editor as the Space key and the

@@ -1,34 +1,47 @@
 // Entry point: with no arguments, the editor in a window; otherwise a batch run of console
-// commands with no window at all.
+// commands with no window at all. This program links no window library: for the window it
+// replaces itself with the window program built beside it, so batch runs start quickly.
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "app/batch_runner.h"
-#include "app/mapping_editor.h"
 #include "common/version.h"
-
-#ifdef SPRITEFOLD_HAVE_SDL
-#include "platform/sdl_platform.h"
-#endif
 
 namespace {
 
+#ifdef SPRITEFOLD_WINDOW_PROGRAM
+// The window program's path: the folder of this program's own file, never one taken from
+// the environment, the working folder or the arguments. Empty when it cannot be read.
+std::string windowProgramPath() {
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof self) return {};
+    const std::string path(self, static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return path.substr(0, slash + 1) + SPRITEFOLD_WINDOW_PROGRAM;
+}
+#endif
+
 int runInteractive() {
-#ifndef SPRITEFOLD_HAVE_SDL
+#ifndef SPRITEFOLD_WINDOW_PROGRAM
     std::fprintf(stderr, "spritefold: this build has no window platform; use --batch or -c.\n");
     return 2;
 #else
-    std::unique_ptr<Platform> platform = createSdlPlatform();
-    auto editor = std::make_unique<MappingEditor>(*platform);
-    const int result = editor->init();
-    if (result != 0) {
-        std::fprintf(stderr, "spritefold: start-up failed (code %d)\n", result);
-        return result;
+    const std::string path = windowProgramPath();
+    if (path.empty()) {
+        std::fprintf(stderr, "spritefold: cannot find the window program: %s\n", std::strerror(errno));
+        return 2;
     }
-    editor->loadResources();
-    return editor->run();
+    char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
+    ::execv(path.c_str(), arguments);
+    std::fprintf(stderr, "spritefold: cannot start the window program '%s': %s\n", path.c_str(), std::strerror(errno));
+    return 2;
 #endif
 }
 
