@@ -142,10 +142,7 @@ std::vector<MappingsFileFrame> mappingsFileFrames(const SpriteMappings& mappings
         const int count = std::min<int>(frame.fragmentCount, MAX_FRAGMENTS);
         auto& pieces = frames[static_cast<size_t>(i)].pieces;
         pieces.reserve(static_cast<size_t>(count));
-        for (int k = 0; k < count; ++k) {
-            const MappingFragment& fragment = frame.fragments[static_cast<size_t>(k)];
-            pieces.push_back(frame.fragments[static_cast<size_t>(k)].fields());
-        }
+        for (int k = 0; k < count; ++k) pieces.push_back(frame.fragments[static_cast<size_t>(k)].fields());
     }
     return frames;
 }

@@ -108,7 +108,7 @@ PartSave writeTable(ObjectPart part, const Result<TableFile>& file, const TableO
 }
 
 // Saves the mappings or the cue lists when they can go back to their file.
-std::optional<PartSave> saveTable(SpriteObject& object, ObjectPart part) {
+PartSave saveTable(SpriteObject& object, ObjectPart part) {
     const bool mappings = part == ObjectPart::Mappings;
     const TableOrigin origin = mappings ? object.origins().mappings : object.origins().cues;
     const bool present = mappings ? object.mappings().loaded() : object.dplc().loaded;
@@ -531,7 +531,7 @@ std::vector<PartSave> saveObject(SpriteObject& object) {
         switch (part) {
         case ObjectPart::Mappings:
         case ObjectPart::Cues:
-            if (auto save = saveTable(object, part)) saves.push_back(std::move(*save));
+            saves.push_back(saveTable(object, part));
             break;
         case ObjectPart::Tiles:
         case ObjectPart::DplcArt:

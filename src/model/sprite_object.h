@@ -123,6 +123,70 @@ struct ObjectOrigins {
     std::vector<PaletteOrigin> palette;
 };
 
+// The records the object's history keeps; only SpriteObject makes and reads them.
+namespace object_history {
+
+// The undoable state besides the frames: the layout and the cue lists.
+struct MappingsState {
+    MappingFormat format = MappingFormat::S1;
+    DplcState dplc;
+};
+struct Selection {
+    int32_t frame = 0;
+    int32_t fragment = 0;
+};
+// Frames [first, first + before.size()) replaced by `after`, with the state.
+struct FramesChange {
+    int32_t first = 0;
+    std::vector<StoredFrame> before;
+    std::vector<StoredFrame> after;
+    MappingsState stateBefore;
+    MappingsState stateAfter;
+};
+// Tiles firstTile on of the store or the art, before and after, and the tile counts.
+struct ArtDelta {
+    int32_t firstTile = 0;
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> after;
+    int32_t countBefore = 0;
+    int32_t countAfter = 0;
+};
+struct PaletteDelta {
+    GenesisPalette before{};
+    GenesisPalette after{};
+};
+// The origins of the parts a load (or a close) changed.
+struct OriginChange {
+    PartSet parts = 0;
+    ObjectOrigins before;
+    ObjectOrigins after;
+};
+struct StepChanges {
+    std::optional<FramesChange> frames;
+    std::optional<ArtDelta> tiles;
+    std::optional<ArtDelta> dplcArt;
+    std::optional<PaletteDelta> palette;
+    std::optional<OriginChange> origins;
+    Selection selectionBefore;
+    Selection selectionAfter;
+    std::string what;
+};
+enum class StepKind : uint8_t { Fragment, Disabled, Changes };
+struct Step {
+    StepKind kind = StepKind::Fragment;
+    PartSet parts = 0;  // the parts it changes
+    bool disabledBefore = false;
+    bool disabledAfter = false;
+    uint8_t fragment = 0;
+    uint16_t frame = 0;
+    uint32_t burst = 0;
+    Piece before;
+    Piece after;
+    std::unique_ptr<StepChanges> changes;
+};
+
+}  // namespace object_history
+
 class SpriteObject {
 public:
     // Undo keeps at least this many steps; older ones go once the history holds more than
@@ -223,64 +287,15 @@ public:
     void markPaletteSaved(std::vector<PaletteOrigin> origins);
 
 private:
-    // The undoable state besides the frames: the layout and the cue lists.
-    struct MappingsState {
-        MappingFormat format = MappingFormat::S1;
-        DplcState dplc;
-    };
-    struct Selection {
-        int32_t frame = 0;
-        int32_t fragment = 0;
-    };
-    // Frames [first, first + before.size()) replaced by `after`, with the state.
-    struct FramesChange {
-        int32_t first = 0;
-        std::vector<StoredFrame> before;
-        std::vector<StoredFrame> after;
-        MappingsState stateBefore;
-        MappingsState stateAfter;
-    };
-    // Tiles firstTile on of the store or the art, before and after, and the tile counts.
-    struct ArtDelta {
-        int32_t firstTile = 0;
-        std::vector<uint8_t> before;
-        std::vector<uint8_t> after;
-        int32_t countBefore = 0;
-        int32_t countAfter = 0;
-    };
-    struct PaletteDelta {
-        GenesisPalette before{};
-        GenesisPalette after{};
-    };
-    // The origins of the parts a load (or a close) changed.
-    struct OriginChange {
-        PartSet parts = 0;
-        ObjectOrigins before;
-        ObjectOrigins after;
-    };
-    struct StepChanges {
-        std::optional<FramesChange> frames;
-        std::optional<ArtDelta> tiles;
-        std::optional<ArtDelta> dplcArt;
-        std::optional<PaletteDelta> palette;
-        std::optional<OriginChange> origins;
-        Selection selectionBefore;
-        Selection selectionAfter;
-        std::string what;
-    };
-    enum class StepKind : uint8_t { Fragment, Disabled, Changes };
-    struct Step {
-        StepKind kind = StepKind::Fragment;
-        PartSet parts = 0;  // the parts it changes
-        bool disabledBefore = false;
-        bool disabledAfter = false;
-        uint8_t fragment = 0;
-        uint16_t frame = 0;
-        uint32_t burst = 0;
-        Piece before;
-        Piece after;
-        std::unique_ptr<StepChanges> changes;
-    };
+    using MappingsState = object_history::MappingsState;
+    using Selection = object_history::Selection;
+    using FramesChange = object_history::FramesChange;
+    using ArtDelta = object_history::ArtDelta;
+    using PaletteDelta = object_history::PaletteDelta;
+    using OriginChange = object_history::OriginChange;
+    using StepChanges = object_history::StepChanges;
+    using StepKind = object_history::StepKind;
+    using Step = object_history::Step;
 
     SpriteObject(std::unique_ptr<SpriteMappings> frames, std::unique_ptr<PatternBank> tiles);
 
