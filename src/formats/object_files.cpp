@@ -115,6 +115,13 @@ PartSave saveTable(SpriteObject& object, ObjectPart part) {
     if (!present) return PartSave{part, PartSave::Outcome::Closed, origin.fileName, {}};
     if (origin.fileName.empty()) return PartSave{part, PartSave::Outcome::NoFile, {}, {}};
     if (!origin.wholeFile) return PartSave{part, PartSave::Outcome::NotInPlace, origin.fileName, {}};
+    // Each table is written from the text its own load read, so a file holding both would
+    // get the other table back as it was loaded.
+    const TableOrigin& other = mappings ? object.origins().cues : object.origins().mappings;
+    if (!other.fileName.empty() && sameFile(origin.fileName, other.fileName)) {
+        return PartSave{part, PartSave::Outcome::Failed, origin.fileName,
+                        "the mappings and the cues came from this one file;\nsave them into files of their own"};
+    }
     PartSave save = writeTable(part, mappings ? mappingsFileBytes(object, origin) : cuesFileBytes(object, origin), origin);
     if (save.outcome == PartSave::Outcome::Written) {
         if (mappings) {

@@ -86,4 +86,22 @@ TEST(ObjectFiles, SaveWritesOnlyChangedPartsInTheirFormsAndOnlyWhereTheyCameFrom
     EXPECT_TRUE(fromRom.modified());
 }
 
+TEST(ObjectFiles, MappingsAndCuesFromOneFileAreNotWrittenOverEachOther) {
+    scratch::ScratchDirectory dir;
+    ASSERT_TRUE(writeFile("both.bin", S2_FILE));
+    SpriteObject object;
+    object.load(*loadMappingsFile("both.bin", 0, MappingFormat::S2));
+    LoadedDplc cues;
+    cues.frames = {StoredCues{{DplcEntry{1, 0}}, {}, -1}, StoredCues{{DplcEntry{1, 1}}, {}, -1}};
+    cues.origin = object.origins().mappings;
+    object.loadDplc(std::move(cues));
+    object.setDisabled(0, true);
+    const std::vector<PartSave> saves = saveObject(object);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].outcome, PartSave::Outcome::Failed);
+    EXPECT_EQ(saves[0].detail, "the mappings and the cues came from this one file;\nsave them into files of their own");
+    EXPECT_EQ(bytesOf("both.bin"), S2_FILE);
+    EXPECT_TRUE(object.modified(ObjectPart::Mappings));
+}
+
 }  // namespace
