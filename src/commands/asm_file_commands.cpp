@@ -60,7 +60,7 @@ void saveMappingsAsmCommand(SpriteObject& object, MappingFormat layout, CommandA
         console.printFailure("use:\nsave_mappings_asm_s" + std::to_string(number) + " [filename.asm] macro/raw.\n\n");
         return;
     }
-    if (mappings.format != layout) console.printf("warning:\nconverting into sonic %d mappings\nformat!\n\n", number);
+    if (mappings.format != layout) console.printfWarning("warning:\nconverting into sonic %d mappings\nformat!\n\n", number);
     if (!mappings.loaded()) {
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
@@ -96,7 +96,7 @@ bool allowTablesLeftOut(const TableFile& file, const TableOrigin& loaded, const 
                              ".\nsave under another name.\n\n");
         return false;
     }
-    console.print("warning: " + names + " of " + loadedName + " left out:\nonly " + tableLabel + " is written.\n");
+    console.printWarning("warning: " + names + " of " + loadedName + " left out:\nonly " + tableLabel + " is written.\n");
     return true;
 }
 

@@ -27,7 +27,7 @@ void reportLoaded(const SpriteObject& object, size_t lists, const std::string& f
                    formatNumber(version));
     const int frames = object.mappings().frameCount;
     if (object.mappings().loaded() && static_cast<size_t>(frames) != lists) {
-        console.printf("warning: the mappings have %d frames\nand the cues %d.\n", frames, static_cast<int>(lists));
+        console.printfWarning("warning: the mappings have %d frames\nand the cues %d.\n", frames, static_cast<int>(lists));
     }
     console.print("\n");
 }

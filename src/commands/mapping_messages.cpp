@@ -39,18 +39,18 @@ void warnNarrowedPieces(const SpriteMappings& mappings, Console& console) {
     const std::vector<NarrowedPiece> pieces = narrowedXs(mappings);
     for (size_t i = 0; i < pieces.size() && i < MAX_NAMED_NARROWINGS; ++i) {
         const NarrowedPiece& p = pieces[i];
-        console.printf("warning: frame %d fragment %d: x = %d does not fit\nsonic 1 mappings; saved as %d.\n", p.frame,
+        console.printfWarning("warning: frame %d fragment %d: x = %d does not fit\nsonic 1 mappings; saved as %d.\n", p.frame,
                        p.fragment, p.value, p.saved);
     }
     if (pieces.size() > static_cast<size_t>(MAX_NAMED_NARROWINGS)) {
-        console.printf("warning: %d more pieces do not fit sonic 1 mappings.\n",
+        console.printfWarning("warning: %d more pieces do not fit sonic 1 mappings.\n",
                        static_cast<int>(pieces.size()) - MAX_NAMED_NARROWINGS);
     }
 }
 
 void warnLostShapeBits(const SpriteMappings& mappings, Console& console) {
     for (const NarrowedPiece& p : lostShapeBits(mappings)) {
-        console.printf("warning: frame %d fragment %d: shape $%02X does not\nfit the macro form; saved as $%02X.\n", p.frame,
+        console.printfWarning("warning: frame %d fragment %d: shape $%02X does not\nfit the macro form; saved as $%02X.\n", p.frame,
                        p.fragment, p.value, p.saved);
     }
 }

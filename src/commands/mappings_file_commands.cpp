@@ -70,7 +70,7 @@ void loadMappingsCommand(SpriteObject& object, MappingFormat layout, CommandArgs
         for (MappingFormat other : ALL_LAYOUTS) {
             if (other != layout && layoutReadsWholeFile(*bytes, other)) others.push_back(other);
         }
-        if (others.size() == 1) console.printf("warning: this file looks like sonic %d mappings.\n", formatNumber(others[0]));
+        if (others.size() == 1) console.printfWarning("warning: this file looks like sonic %d mappings.\n", formatNumber(others[0]));
     }
     if (!loaded) {
         console.printFailure("cannot load the mappings!\n" + load.fileName + ": " + loaded.reason() + ".\n\n");
@@ -113,7 +113,7 @@ void saveMappingsCommand(SpriteObject& object, MappingFormat layout, CommandArgs
         return;
     }
     if (mappings.format != layout) {
-        console.printf("warning:\nconverting into sonic %d mappings\nformat!\n\n", number);
+        console.printfWarning("warning:\nconverting into sonic %d mappings\nformat!\n\n", number);
     }
     if (!mappings.loaded()) {
         console.printFailure(NO_MAPPINGS_LOADED);

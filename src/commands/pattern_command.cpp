@@ -44,7 +44,7 @@ void patternCommand(SpriteObject& object, DisplayFrame& display, CommandArgs& ar
         }
     }
     if (picture->moved > 0) {
-        console.printf("warning: %lld pixels had no exact colour in the\npalette and took the nearest one.\n",
+        console.printfWarning("warning: %lld pixels had no exact colour in the\npalette and took the nearest one.\n",
                        static_cast<long long>(picture->moved));
     }
     ArtWrite& tiles = load.tiles.emplace();

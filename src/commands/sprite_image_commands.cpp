@@ -245,7 +245,7 @@ void importSpriteCommand(SpriteObject& object, const std::optional<Rgb>& colorKe
                       " took the image's colours.\n");
     }
     if (picture->moved > 0) {
-        console.printf("warning: %lld pixels had no exact colour in the\npalette and took the nearest one.\n",
+        console.printfWarning("warning: %lld pixels had no exact colour in the\npalette and took the nearest one.\n",
                        static_cast<long long>(picture->moved));
     }
     console.printf("imported %s as frame %d:\n%d pieces, %d new tiles from %s tile %d.\n\n", fileName.c_str(),

@@ -112,7 +112,7 @@ void dplcArtCommand(SpriteObject& object, const std::optional<Rgb>& colorKey, Co
                 }
             }
             if (picture->moved > 0) {
-                console.printf("warning: %lld pixels had no exact colour in the\npalette and took the nearest one.\n",
+                console.printfWarning("warning: %lld pixels had no exact colour in the\npalette and took the nearest one.\n",
                                static_cast<long long>(picture->moved));
             }
             ArtFile cutFrom;
@@ -130,7 +130,7 @@ void dplcArtCommand(SpriteObject& object, const std::optional<Rgb>& colorKey, Co
         return;
     }
     if (tiles->available > tiles->count) {
-        console.printf("only the first %d of %lld tiles can be cued.\n", tiles->count,
+        console.printfWarning("only the first %d of %lld tiles can be cued.\n", tiles->count,
                        static_cast<long long>(tiles->available));
     }
     const int32_t count = tiles->count;
@@ -155,12 +155,12 @@ void importPatternCommand(SpriteObject& object, CommandArgs& args, Console& cons
     }
     if (!tiles->compressed) console.print("pattern is not compressed.\nloads pattern as uncompressed!\n\n");
     if (tiles->available > tiles->count) {
-        console.printf("only the first %d of %lld tiles fit the tile store.\n", tiles->count,
+        console.printfWarning("only the first %d of %lld tiles fit the tile store.\n", tiles->count,
                        static_cast<long long>(tiles->available));
     }
     // A compressed header's count is used unchanged, even past 2048; tile numbers wrap.
     if (tiles->compressed && tiles->count > BANK_TILES) {
-        console.printf("warning: the data holds %d tiles; tiles\n2048 and on wrap round onto tiles 0 and on.\n",
+        console.printfWarning("warning: the data holds %d tiles; tiles\n2048 and on wrap round onto tiles 0 and on.\n",
                        tiles->count);
     }
     ArtWrite load{0, tiles->bytes, tiles->count, std::vector<ArtFile>{artFileOf(fileName, source.offset, *tiles, file->size())}};

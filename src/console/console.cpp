@@ -64,8 +64,20 @@ void Console::print(std::string_view text) {
 void Console::printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int written = std::vsnprintf(printBuffer_.data(), printBuffer_.size(), format, args);
+    printv(format, args);
     va_end(args);
+}
+
+void Console::printfWarning(const char* format, ...) {
+    ++warnings_;
+    va_list args;
+    va_start(args, format);
+    printv(format, args);
+    va_end(args);
+}
+
+void Console::printv(const char* format, va_list args) {
+    const int written = std::vsnprintf(printBuffer_.data(), printBuffer_.size(), format, args);
     if (written < 0) return;
     const size_t length = std::min(static_cast<size_t>(written), printBuffer_.size() - 1);
     print(std::string_view(printBuffer_.data(), length));

@@ -3,6 +3,7 @@
 // output ring that every command prints into.
 
 #include <array>
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -62,6 +63,14 @@ public:
         print(text);
     }
     uint64_t failureCount() const { return failures_; }
+    // Prints a warning (a conversion that loses something, a file read otherwise than the
+    // command names it) and counts it, so that batch runs can treat warnings as failures.
+    void printWarning(std::string_view text) {
+        ++warnings_;
+        print(text);
+    }
+    void printfWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    uint64_t warningCount() const { return warnings_; }
 
     // Empties the output (the `clear` command).
     void clear();
@@ -131,4 +140,6 @@ private:
     std::array<char, 4096> printBuffer_{};
     std::function<void(std::string_view)> listener_;
     uint64_t failures_ = 0;
+    uint64_t warnings_ = 0;
+    void printv(const char* format, va_list args);
 };
