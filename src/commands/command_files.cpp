@@ -27,6 +27,13 @@ std::string fileNameBeforeWords(const CommandArgs& args, int words) {
     return std::string(name);
 }
 
+std::optional<int32_t> numberArgument(const CommandArgs& args, int i, std::string_view usage, Console& console) {
+    const std::string_view word = args.arg(i).value_or(std::string_view{});
+    if (const std::optional<int32_t> number = readNumber(word)) return number;
+    console.printFailure("error:\n" + std::string(word) + " is not a number.\n\nuse:\n" + std::string(usage) + "\n\n");
+    return std::nullopt;
+}
+
 void printFileError(Console& console, const std::string& reason) {
     console.printFailure("error:\n" + reason + ".\n\n");
 }

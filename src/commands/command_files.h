@@ -22,6 +22,11 @@ std::string wholeArgumentText(const CommandArgs& args);
 // line less its last `words` words (format words such as "macro" or "nemesis best").
 std::string fileNameBeforeWords(const CommandArgs& args, int words);
 
+// Argument i as a number (readNumber), or nothing after printing as a failure that it is not
+// one, with the command's usage ("frame [number or label]."). The newer commands read their
+// numbers this way; the original ones read any text as a number.
+std::optional<int32_t> numberArgument(const CommandArgs& args, int i, std::string_view usage, Console& console);
+
 // Prints "error:\n<reason>.\n\n" as a failure; the reasons of the file reader and writer
 // name the file.
 void printFileError(Console& console, const std::string& reason);

@@ -160,9 +160,15 @@ void dplcEntryCommand(SpriteObject& object, CommandArgs& args, Console& console)
         return;
     }
     std::vector<DplcEntry> cues = mappings.frames[static_cast<size_t>(frameIndex)].cues;
-    const int32_t number = readInteger(args.arg(1));
-    const int32_t tiles = readInteger(args.arg(2));
-    const int32_t offset = readInteger(args.arg(3));
+    constexpr std::string_view usage = "dplc_entry [number] [tiles] [offset].";
+    std::optional<int32_t> words[3];
+    for (int i = 0; i < 3; ++i) {
+        words[i] = numberArgument(args, i + 1, usage, console);
+        if (!words[i]) return;
+    }
+    const int32_t number = *words[0];
+    const int32_t tiles = *words[1];
+    const int32_t offset = *words[2];
     const int32_t count = static_cast<int32_t>(cues.size());
     if (number < 0 || number > count || (tiles == 0 && number == count)) {
         console.printFailure("error:\nframe " + std::to_string(frameIndex) + " has " + std::to_string(count) +
@@ -236,7 +242,10 @@ void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console)
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
     }
-    const int32_t budget = args.count() >= 2 ? readInteger(args.arg(1)) : DPLC_DEFAULT_BUDGET;
+    std::optional<int32_t> budgetWord = DPLC_DEFAULT_BUDGET;
+    if (args.count() >= 2) budgetWord = numberArgument(args, 1, "build_dplc [budget].", console);
+    if (!budgetWord) return;
+    const int32_t budget = *budgetWord;
     if (budget < 1 || budget > BANK_TILES) {
         console.printFailure("error:\nthe tile budget must be 1 to 2048.\n\n");
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "commands/command_files.h"
 #include "commands/mapping_messages.h"
 
 namespace {
@@ -103,25 +104,56 @@ void delFragmentCommand(SpriteObject& object, bool editMode, Console& console) {
     }
 }
 
+namespace {
+
+// The frame a label names: the one of that label, or else the one label that differs from it
+// in case only; nothing when none (or several) do.
+std::optional<int32_t> frameNamed(const SpriteMappings& mappings, std::string_view label) {
+    std::optional<int32_t> caseless;
+    int caselessCount = 0;
+    for (int32_t i = 0; i < mappings.frameCount; ++i) {
+        const std::string& own = mappings.frames[static_cast<size_t>(i)].label;
+        if (own.empty()) continue;
+        if (own == label) return i;
+        if (lowerCase(own) == lowerCase(label)) {
+            caseless = i;
+            ++caselessCount;
+        }
+    }
+    return caselessCount == 1 ? caseless : std::nullopt;
+}
+
+constexpr const char* FRAME_USAGE = "frame [number or label].";
+
+}  // namespace
+
 void frameCommand(SpriteObject& object, CommandArgs& args, Console& console) {
     const SpriteMappings& mappings = object.mappings();
     if (args.count() != 2) {
-        console.printFailure("use:\nframe [number].\n\n");
+        console.printFailure(std::string("use:\n") + FRAME_USAGE + "\n\n");
         return;
     }
     if (!mappings.loaded()) {
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
     }
-    const int32_t frame = readInteger(args.arg(1));
-    if (frame < 0 || frame >= mappings.frameCount) {
+    const std::string_view word = *args.arg(1);
+    std::optional<int32_t> frame = readNumber(word);
+    if (!frame) {
+        frame = frameNamed(mappings, word);
+        if (!frame) {
+            console.printFailure("error:\nno frame is named " + std::string(word) + ".\n\nuse:\n" + FRAME_USAGE + "\n\n");
+            return;
+        }
+    }
+    if (*frame < 0 || *frame >= mappings.frameCount) {
         console.printFailure("error:\nthere are " + std::to_string(mappings.frameCount) + " frames: 0 to " +
                              std::to_string(mappings.frameCount - 1) + ".\n\n");
         return;
     }
-    object.select(frame, 0);
-    const MappingFrame& selected = mappings.frames[static_cast<size_t>(frame)];
-    console.printf("frame %d of %d selected: %d fragments%s.\n\n", frame, mappings.frameCount,
+    object.select(*frame, 0);
+    const MappingFrame& selected = mappings.frames[static_cast<size_t>(*frame)];
+    console.printf("frame %d of %d selected: %d fragments%s.\n\n", *frame, mappings.frameCount,
                    static_cast<int>(selected.fragmentCount), selected.disabled ? ", disabled" : "");
 }
 
@@ -135,16 +167,17 @@ void fragmentCommand(SpriteObject& object, CommandArgs& args, Console& console) 
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
     }
+    const std::optional<int32_t> fragment = numberArgument(args, 1, "fragment [number].", console);
+    if (!fragment) return;
     const int32_t frame = std::clamp<int32_t>(mappings.currentFrame, 0, mappings.frameCount - 1);
     const int32_t count = mappings.frames[static_cast<size_t>(frame)].fragmentCount;
-    const int32_t fragment = readInteger(args.arg(1));
-    if (fragment < 0 || fragment >= count) {
+    if (*fragment < 0 || *fragment >= count) {
         console.printFailure("error:\nframe " + std::to_string(frame) + " has " + std::to_string(count) + " fragments: 0 to " +
                              std::to_string(count - 1) + ".\n\n");
         return;
     }
-    object.select(frame, fragment);
-    console.printf("fragment %d of %d in frame %d selected.\n\n", fragment, count, frame);
+    object.select(frame, *fragment);
+    console.printf("fragment %d of %d in frame %d selected.\n\n", *fragment, count, frame);
 }
 
 void framesCommand(const SpriteObject& object, Console& console) {
@@ -155,7 +188,8 @@ void framesCommand(const SpriteObject& object, Console& console) {
     }
     for (int32_t i = 0; i < mappings.frameCount; ++i) {
         const MappingFrame& frame = mappings.frames[static_cast<size_t>(i)];
-        console.printf("frame %d: %d fragments%s%s\n", i, static_cast<int>(frame.fragmentCount),
+        const std::string name = frame.label.empty() ? std::string() : " " + frame.label;
+        console.printf("frame %d%s: %d fragments%s%s\n", i, name.c_str(), static_cast<int>(frame.fragmentCount),
                        frame.disabled ? ", disabled" : "", i == mappings.currentFrame ? " <" : "");
     }
     console.printf("%d frames.\n\n", static_cast<int>(mappings.frameCount));

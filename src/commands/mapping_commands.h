@@ -19,8 +19,9 @@ void decFrameCommand(SpriteObject& object, bool editMode, Console& console);
 void addFragmentCommand(SpriteObject& object, bool editMode, Console& console);
 // del_fragment: removes the current fragment, never the last one of a frame (edit mode only).
 void delFragmentCommand(SpriteObject& object, bool editMode, Console& console);
-// frame [n]: selects frame n (0-based) and its fragment 0; fragment [n]: selects fragment n of
-// the selected frame; frames: lists every frame with its fragment count and disabled flag.
+// frame [n | label]: selects frame n (0-based), or the frame of that label, and its fragment 0;
+// fragment [n]: selects fragment n of the selected frame; frames: lists every frame with its
+// label, its fragment count and its disabled flag.
 void frameCommand(SpriteObject& object, CommandArgs& args, Console& console);
 void fragmentCommand(SpriteObject& object, CommandArgs& args, Console& console);
 void framesCommand(const SpriteObject& object, Console& console);

@@ -89,6 +89,7 @@ void loadMappingsAnyLayoutCommand(SpriteObject& object, CommandArgs& args, Conso
         return;
     }
     const LoadArguments load = loadArguments(args);
+    if (args.count() >= 3 && !numberArgument(args, 2, "load_mappings [filename.smp] offset.", console)) return;
     const auto bytes = readFileReporting(console, load.fileName);
     if (!bytes) return;
     const std::vector<MappingFormat> layouts = fittingLayouts(*bytes, load.offset);

@@ -164,6 +164,14 @@ void importSpriteCommand(SpriteObject& object, const std::optional<Rgb>& colorKe
         console.printFailure("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
         return;
     }
+    std::optional<int32_t> x;
+    std::optional<int32_t> y;
+    if (args.count() >= 4) {
+        x = numberArgument(args, 2, "import_sprite [filename.png] x y.", console);
+        if (!x) return;
+        y = numberArgument(args, 3, "import_sprite [filename.png] x y.", console);
+        if (!y) return;
+    }
     const std::string fileName = fileNameToFirstSpace(args);
     const std::optional<std::vector<uint8_t>> bytes = readFileReporting(console, fileName);
     if (!bytes) return;
@@ -177,8 +185,8 @@ void importSpriteCommand(SpriteObject& object, const std::optional<Rgb>& colorKe
         if (p < picture->alpha.size() && picture->alpha[p] == 0) p = static_cast<uint8_t>(p - p % LINE_COLORS);
     }
     const IndexedImage& image = picture->image;
-    const int32_t originX = args.count() >= 4 ? readInteger(args.arg(2)) : image.width / 2;
-    const int32_t originY = args.count() >= 4 ? readInteger(args.arg(3)) : image.height / 2;
+    const int32_t originX = x.value_or(image.width / 2);
+    const int32_t originY = y.value_or(image.height / 2);
     Result<SpriteCut> cut = cutSprite(image, originX, originY);
     if (!cut) {
         printFileError(console, fileName + ": " + cut.reason());
@@ -264,7 +272,10 @@ void exportFrameCommand(const SpriteObject& object, const DisplayFrame& display,
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
     }
-    const int scale = args.count() >= 3 ? readInteger(args.arg(2)) : 1;
+    std::optional<int32_t> scaleWord = 1;
+    if (args.count() >= 3) scaleWord = numberArgument(args, 2, "export_frame [filename.png] scale.", console);
+    if (!scaleWord) return;
+    const int scale = *scaleWord;
     if (scale < 1 || scale > MAX_EXPORT_SCALE) {
         console.printFailure("error:\nthe scale must be 1 to " + std::to_string(MAX_EXPORT_SCALE) + ".\n\n");
         return;
@@ -304,7 +315,10 @@ void exportSheetCommand(const SpriteObject& object, const DisplayFrame& display,
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
     }
-    const int columnsWanted = args.count() >= 3 ? readInteger(args.arg(2)) : DEFAULT_SHEET_COLUMNS;
+    std::optional<int32_t> columnsWord = DEFAULT_SHEET_COLUMNS;
+    if (args.count() >= 3) columnsWord = numberArgument(args, 2, "export_sheet [filename.png] columns.", console);
+    if (!columnsWord) return;
+    const int columnsWanted = *columnsWord;
     if (columnsWanted < 1 || columnsWanted > MAX_FRAMES) {
         console.printFailure("error:\nthe columns must be 1 to " + std::to_string(MAX_FRAMES) + ".\n\n");
         return;

@@ -1,6 +1,7 @@
 #include "console/command_args.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -78,6 +79,23 @@ int32_t readDecimal(std::string_view text) {
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10u + static_cast<uint32_t>(text[i] - '0');
     if (negative) value = 0u - value;
     return static_cast<int32_t>(value);
+}
+
+std::optional<int32_t> readNumber(std::string_view text) {
+    // The text readInteger reads: a sign, then "0x" and hexadecimal digits, or digits (octal
+    // after a leading 0). Anything after them, or no digit at all, is no number.
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const bool hex = i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
+    const bool octal = !hex && i + 1 < text.size() && text[i] == '0';
+    size_t digits = hex ? i + 2 : i;
+    if (digits >= text.size()) return std::nullopt;
+    for (size_t k = digits; k < text.size(); ++k) {
+        const char c = text[k];
+        const bool ok = hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : octal ? c >= '0' && c <= '7' : c >= '0' && c <= '9';
+        if (!ok) return std::nullopt;
+    }
+    return readInteger(text);
 }
 
 int32_t readInteger(std::string_view text) {

@@ -38,5 +38,7 @@ std::string_view argumentLine(const CommandArgs& args);
 int32_t readDecimal(std::string_view text);
 // Like readDecimal but "0x" selects hexadecimal and a leading "0" octal; clamps to 32 bits.
 int32_t readInteger(std::string_view text);
+// readInteger's numbers, but only when the whole text is one: nothing for "abc", "12ab" or "".
+std::optional<int32_t> readNumber(std::string_view text);
 inline int32_t readDecimal(std::optional<std::string_view> text) { return text ? readDecimal(*text) : 0; }
 inline int32_t readInteger(std::optional<std::string_view> text) { return text ? readInteger(*text) : 0; }

@@ -157,6 +157,7 @@ EditingDisplay EditingKeys::editFragment(SpriteObject& object, const ViewSetting
     display.status = status_;
     display.extraStatusLines.push_back(positionStatusLine(frameIndex, mappings.frameCount, mappings.currentFragment,
                                                           frame.fragmentCount));
+    if (!frame.label.empty()) display.extraStatusLines.push_back(frame.label);
     if (frame.hasCues) {
         for (std::string& line : cueStatusLines(frame.cues, (SCREEN_WIDTH - view.statusX) / 8)) {
             display.extraStatusLines.push_back(std::move(line));

@@ -93,7 +93,7 @@ TEST(CommandHelp, HelpNameShowsHowToUseIt) {
         std::string_view expected;
     };
     const Case cases[] = {
-        {"help frame", "frame: selects a frame by its number.\nuse:\nframe [number].\n\n"},
+        {"help frame", "frame: selects a frame by its number or label.\nuse:\nframe [number or label].\n\n"},
         {"help IMPORT_PATTERN",
          "import_pattern: loads nemesis, kosinski or raw tiles into the tile store.\nuse:\n"
          "import_pattern [filename.cmp] offset.\n\n"},

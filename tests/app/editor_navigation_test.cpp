@@ -145,7 +145,7 @@ TEST(Navigation, FrameFragmentAndFramesSayWhereTheSelectionIs) {
         {"frame 1", "no mappings loaded!\n\n"},
         {"fragment 0", "no mappings loaded!\n\n"},
         {"frames", "no mappings loaded!\n\n"},
-        {"frame", "use:\nframe [number].\n\n"},
+        {"frame", "use:\nframe [number or label].\n\n"},
         {"fragment", "use:\nfragment [number].\n\n"},
     };
     for (const auto& c : before) EXPECT_EQ(d.run(c.line), c.reply) << c.line;
