@@ -38,6 +38,24 @@ LoadArguments loadArguments(const CommandArgs& args) {
     return load;
 }
 
+// A file of text, not of binary mappings: no NUL byte, and all but a few bytes printable or
+// blanks (line ends, tabs).
+bool looksLikeText(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return false;
+    size_t other = 0;
+    for (const uint8_t b : bytes) {
+        if (b == 0) return false;
+        if ((b < 32 || b > 126) && b != '\t' && b != '\n' && b != '\r') ++other;
+    }
+    return other * 50 <= bytes.size();
+}
+
+// The line a refused load adds for a file of assembly source.
+std::string assemblyHint(std::span<const uint8_t> bytes, const std::string& loaders) {
+    if (!looksLikeText(bytes)) return {};
+    return "it looks like assembly source: use\n" + loaders + ".\n";
+}
+
 void loadFrames(SpriteObject& object, LoadedMappings loaded, const LoadArguments& load, Console& console) {
     const MappingFormat layout = loaded.format;
     printLoadHeader(load.text, loaded.frames.size(), console);
@@ -73,7 +91,8 @@ void loadMappingsCommand(SpriteObject& object, MappingFormat layout, CommandArgs
         if (others.size() == 1) console.printfWarning("warning: this file looks like sonic %d mappings.\n", formatNumber(others[0]));
     }
     if (!loaded) {
-        console.printFailure("cannot load the mappings!\n" + load.fileName + ": " + loaded.reason() + ".\n\n");
+        console.printFailure("cannot load the mappings!\n" + load.fileName + ": " + loaded.reason() + ".\n" +
+                             assemblyHint(*bytes, "load_mappings_asm_s" + std::to_string(number)) + "\n");
         return;
     }
     loadFrames(object, std::move(*loaded), load, console);
@@ -94,7 +113,8 @@ void loadMappingsAnyLayoutCommand(SpriteObject& object, CommandArgs& args, Conso
     if (!bytes) return;
     const std::vector<MappingFormat> layouts = fittingLayouts(*bytes, load.offset);
     if (layouts.empty()) {
-        console.printFailure("cannot load the mappings!\n" + load.fileName + " fits no mappings layout.\n\n");
+        console.printFailure("cannot load the mappings!\n" + load.fileName + " fits no mappings layout.\n" +
+                             assemblyHint(*bytes, "load_mappings_asm_s1, _s2 or _s3") + "\n");
         return;
     }
     if (layouts.size() > 1) {

@@ -104,8 +104,8 @@ void paletteImportCommand(SpriteObject& object, CommandArgs& args, Console& cons
         console.printFailure(BEGIN_OUT_OF_RANGE);
         return;
     }
-    // At most 64 whole words from the start of the file; a trailing odd byte is ignored.
-    // The count includes words that fell past entry 63.
+    // At most 64 whole words from the start of the file, and none past entry 63; a trailing
+    // odd byte is ignored. The count is that of the colours stored.
     const int words = static_cast<int>(std::min<size_t>(file->size() / 2, GENESIS_COLORS));
     const int taken = std::min(words, GENESIS_COLORS - begin);
     if (taken > 0) {
@@ -113,7 +113,7 @@ void paletteImportCommand(SpriteObject& object, CommandArgs& args, Console& cons
         origin.wholeFile = file->size() == static_cast<size_t>(2 * taken);
         loadWords(object, begin, readColorWords(*file, 0, taken), origin, fileName);
     }
-    console.printf("%d number of palette entries\nimported successfully.\n\n", words);
+    console.printf("%d number of palette entries\nimported successfully.\n\n", taken);
 }
 
 void paletteExportCommand(SpriteObject& object, CommandArgs& args, Console& console) {

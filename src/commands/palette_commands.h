@@ -20,7 +20,7 @@ void romPaletteCommand(SpriteObject& object, DisplayFrame& display, CommandArgs&
 void ramPaletteCommand(SpriteObject& object, CommandArgs& args, Console& console);
 
 // palette_im [file] [begin]: loads a raw palette file (at most 64 words) into entries
-// begin onwards and reports how many words it read.
+// begin onwards and reports how many colours it stored.
 void paletteImportCommand(SpriteObject& object, CommandArgs& args, Console& console);
 
 // palette_ex [file] [begin] [numpal]: writes numpal colour words from entry begin on;

@@ -35,6 +35,13 @@ TileSource tileSource(const CommandArgs& args, const std::string& fileName) {
     return source;
 }
 
+// Why tile data could not be read: with a format named (by a word or the file name), that
+// the file is not in it.
+std::string notInFormat(const std::string& fileName, const TileSource& source, const std::string& reason) {
+    if (source.format == TileFormat::Auto) return fileName + ": " + reason;
+    return fileName + " is not " + tileFormatName(source.format) + " data: " + reason;
+}
+
 // The name and format of an export line: "file [format] [best]", the format and "best" as
 // the last words (raw only where `rawNamed` allows it).
 struct ArtTarget {
@@ -126,7 +133,7 @@ void dplcArtCommand(SpriteObject& object, const std::optional<Rgb>& colorKey, Co
     }
     const Result<ImportedTiles> tiles = importTiles(*file, source.offset, source.format, DPLC_MAX_ART_TILES);
     if (!tiles) {
-        printFileError(console, fileName + ": " + tiles.reason());
+        printFileError(console, notInFormat(fileName, source, tiles.reason()));
         return;
     }
     if (tiles->available > tiles->count) {
@@ -150,7 +157,7 @@ void importPatternCommand(SpriteObject& object, CommandArgs& args, Console& cons
     if (!file) return;
     const Result<ImportedTiles> tiles = importTiles(*file, source.offset, source.format);
     if (!tiles) {
-        printFileError(console, fileName + ": " + tiles.reason());
+        printFileError(console, notInFormat(fileName, source, tiles.reason()));
         return;
     }
     if (!tiles->compressed) console.print("pattern is not compressed.\nloads pattern as uncompressed!\n\n");
@@ -166,6 +173,7 @@ void importPatternCommand(SpriteObject& object, CommandArgs& args, Console& cons
     ArtWrite load{0, tiles->bytes, tiles->count, std::vector<ArtFile>{artFileOf(fileName, source.offset, *tiles, file->size())}};
     object.change(ObjectChange{std::move(load), {}, {}, "loaded " + fileName});
     console.print("pattern loaded from genesis tile format.\n\n");
+    console.printf("%d tiles, %s.\n\n", tiles->count, tileFormatName(tiles->format));
 }
 
 void exportPatternCommand(SpriteObject& object, CommandArgs& args, Console& console) {
@@ -180,9 +188,23 @@ void exportPatternCommand(SpriteObject& object, CommandArgs& args, Console& cons
     }
     // The name is the whole argument text (or a quoted name), less trailing format words.
     const ArtTarget target = artTarget(args, false);
-    const TileFormat format = target.format.value_or(TileFormat::Nemesis);
     const std::string& fileName = target.fileName;
     const std::vector<uint8_t> tiles = encodeTiles(bank, bank.tileCount);
+    // A name of a compressed format gets that format itself, never raw tiles under its name.
+    const TileFormat named = artFormatOfName(fileName);
+    if (named != TileFormat::Raw) {
+        const TileFormat format = target.format.value_or(named);
+        const std::vector<uint8_t> compressed = encodeArt(tiles, format, target.best);
+        if (compressed.empty()) {
+            console.printFailure(std::string("error:\ntoo many patterns for ") + tileFormatName(format) + " data.\n\n");
+            return;
+        }
+        if (!writeFileReporting(console, fileName, compressed)) return;
+        if (bank.tileCount <= BANK_TILES) object.markArtSaved(ObjectPart::Tiles, exportedFile(fileName, format));
+        console.printf("pattern compressed into file %s.\n\n", fileName.c_str());
+        return;
+    }
+    const TileFormat format = target.format.value_or(TileFormat::Nemesis);
     if (!writeFileReporting(console, fileName, tiles)) return;
     console.printf("pattern saved as genesis tile format into file %s.\n", fileName.c_str());
     // The tile file holds the whole store (tile numbers past 2048 were never kept apart).

@@ -133,16 +133,44 @@ PartSave saveTable(SpriteObject& object, ObjectPart part) {
     return save;
 }
 
-// The art's tile count and files, and the tiles file `index` covers: from its first tile to
-// the next file's, the last one to the end of the art.
+// The files of one art (the tile store, or one DPLC art) in tile order, and the tiles the
+// art holds.
+struct ArtGroup {
+    std::vector<size_t> files;  // indices into the part's files
+    int32_t tileCount = 0;
+};
+
+std::vector<ArtGroup> artGroups(const SpriteObject& object, ObjectPart part) {
+    const bool store = part == ObjectPart::Tiles;
+    const std::vector<ArtFile>& files = store ? object.origins().tiles : object.origins().dplcArt;
+    std::vector<std::optional<FrameRange>> ranges{std::nullopt};
+    if (!store) {
+        for (const RangedArt& ranged : object.rangedArts()) ranges.emplace_back(ranged.frames);
+    }
+    std::vector<ArtGroup> groups;
+    for (const std::optional<FrameRange>& range : ranges) {
+        ArtGroup& group = groups.emplace_back();
+        const TileArt* art = store ? nullptr : object.dplcArtOf(range);
+        group.tileCount = store ? object.tiles().tileCount : art != nullptr ? art->tileCount : 0;
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (files[i].frames == range) group.files.push_back(i);
+        }
+        std::sort(group.files.begin(), group.files.end(),
+                  [&](size_t a, size_t b) { return files[a].firstTile < files[b].firstTile; });
+    }
+    return groups;
+}
+
+// The tiles a file of its art gave: a count it names, else up to the next file or the end.
 struct ArtSpan {
     int32_t first = 0;
     int32_t count = 0;
 };
-ArtSpan artSpan(const std::vector<ArtFile>& files, size_t index, int32_t tileCount) {
-    const int32_t first = files[index].firstTile;
-    const int32_t end = index + 1 < files.size() ? files[index + 1].firstTile : tileCount;
-    return ArtSpan{first, std::max(0, end - first)};
+ArtSpan artSpan(const std::vector<ArtFile>& files, const ArtGroup& group, size_t at) {
+    const ArtFile& file = files[group.files[at]];
+    if (file.tileCount >= 0) return ArtSpan{file.firstTile, file.tileCount};
+    const int32_t end = at + 1 < group.files.size() ? files[group.files[at + 1]].firstTile : group.tileCount;
+    return ArtSpan{file.firstTile, std::max(0, end - file.firstTile)};
 }
 
 bool writableArt(const ArtFile& file) {
@@ -150,37 +178,38 @@ bool writableArt(const ArtFile& file) {
 }
 
 void saveArt(SpriteObject& object, ObjectPart part, std::vector<PartSave>& out) {
-    const bool store = part == ObjectPart::Tiles;
-    const std::vector<ArtFile>& files = store ? object.origins().tiles : object.origins().dplcArt;
-    const int32_t tileCount = store ? object.tiles().tileCount : object.dplcArt().tileCount;
+    const std::vector<ArtFile>& files = part == ObjectPart::Tiles ? object.origins().tiles : object.origins().dplcArt;
     bool complete = true;
-    if (files.empty()) {
-        // Art of no tiles from no file holds nothing to lose.
-        if (tileCount > 0) {
-            out.push_back(PartSave{part, PartSave::Outcome::NoFile, {}, {}, 0, tileCount});
-            complete = false;
+    for (const ArtGroup& group : artGroups(object, part)) {
+        // Tiles no file gave: before the first file, between files, after the last.
+        int32_t covered = 0;
+        auto gap = [&](int32_t upTo) {
+            if (upTo > covered) {
+                out.push_back(PartSave{part, PartSave::Outcome::NoFile, {}, {}, covered, upTo - covered});
+                complete = false;
+            }
+        };
+        for (size_t at = 0; at < group.files.size(); ++at) {
+            const ArtFile& file = files[group.files[at]];
+            const ArtSpan span = artSpan(files, group, at);
+            gap(span.first);
+            covered = std::max(covered, span.first + span.count);
+            if (!writableArt(file)) {
+                out.push_back(PartSave{part, PartSave::Outcome::NotInPlace, file.fileName, {}, span.first, span.count});
+                complete = false;
+                continue;
+            }
+            const Result<std::vector<uint8_t>> bytes = artFileBytes(object, part, group.files[at]);
+            const Result<WriteOutcome> written =
+                bytes ? writeFile(file.fileName, *bytes) : Result<WriteOutcome>(fail(bytes.reason()));
+            if (!written) {
+                out.push_back(PartSave{part, PartSave::Outcome::Failed, file.fileName, written.reason(), span.first, span.count});
+                complete = false;
+                continue;
+            }
+            out.push_back(PartSave{part, PartSave::Outcome::Written, file.fileName, written->note, span.first, span.count});
         }
-    } else if (files.front().firstTile > 0) {
-        out.push_back(PartSave{part, PartSave::Outcome::NoFile, {}, {}, 0, files.front().firstTile});
-        complete = false;
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-        const ArtFile& file = files[i];
-        const ArtSpan span = artSpan(files, i, tileCount);
-        if (!writableArt(file)) {
-            out.push_back(PartSave{part, PartSave::Outcome::NotInPlace, file.fileName, {}, span.first, span.count});
-            complete = false;
-            continue;
-        }
-        const Result<std::vector<uint8_t>> bytes = artFileBytes(object, part, i);
-        const Result<WriteOutcome> written =
-            bytes ? writeFile(file.fileName, *bytes) : Result<WriteOutcome>(fail(bytes.reason()));
-        if (!written) {
-            out.push_back(PartSave{part, PartSave::Outcome::Failed, file.fileName, written.reason(), span.first, span.count});
-            complete = false;
-            continue;
-        }
-        out.push_back(PartSave{part, PartSave::Outcome::Written, file.fileName, written->note, span.first, span.count});
+        gap(group.tileCount);
     }
     if (complete) object.markSaved(part);
 }
@@ -494,25 +523,34 @@ Result<std::vector<uint8_t>> artFileBytes(const SpriteObject& object, ObjectPart
     const bool store = part == ObjectPart::Tiles;
     const std::vector<ArtFile>& files = store ? object.origins().tiles : object.origins().dplcArt;
     if (index >= files.size()) return fail("no such art file");
-    const int32_t tileCount = store ? object.tiles().tileCount : object.dplcArt().tileCount;
-    const ArtSpan span = artSpan(files, index, tileCount);
+    const ArtFile& file = files[index];
+    const TileArt* art = store ? nullptr : object.dplcArtOf(file.frames);
+    if (!store && art == nullptr) return fail("no such art");
+    ArtGroup group;
+    group.tileCount = store ? object.tiles().tileCount : art->tileCount;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].frames == file.frames) group.files.push_back(i);
+    }
+    std::sort(group.files.begin(), group.files.end(), [&](size_t a, size_t b) { return files[a].firstTile < files[b].firstTile; });
+    const size_t at = static_cast<size_t>(std::find(group.files.begin(), group.files.end(), index) - group.files.begin());
+    const ArtSpan span = artSpan(files, group, at);
     std::vector<uint8_t> tiles;
     if (store) {
         // Tile numbers of the store wrap at 2048: tiles past it were never kept apart.
         if (span.first + span.count > BANK_TILES) {
-            return fail("the tile store keeps " + std::to_string(BANK_TILES) + " of its " + std::to_string(tileCount) +
-                        " tiles");
+            return fail("the tile store keeps " + std::to_string(BANK_TILES) + " of its " +
+                        std::to_string(group.tileCount) + " tiles");
         }
         tiles = encodeTiles(object.tiles(), span.count, span.first);
     } else {
-        const std::vector<uint8_t>& bytes = object.dplcArt().bytes;
+        const std::vector<uint8_t>& bytes = art->bytes;
         const size_t from = static_cast<size_t>(span.first) * TILE_BYTES;
         const size_t to = std::min(bytes.size(), from + static_cast<size_t>(span.count) * TILE_BYTES);
         if (from < to) tiles.assign(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
     }
-    std::vector<uint8_t> encoded = encodeArt(tiles, files[index].format);
+    std::vector<uint8_t> encoded = encodeArt(tiles, file.format);
     if (encoded.empty() && !tiles.empty()) {
-        return fail(std::string("too many tiles for ") + tileFormatName(files[index].format) + " data");
+        return fail(std::string("too many tiles for ") + tileFormatName(file.format) + " data");
     }
     return encoded;
 }

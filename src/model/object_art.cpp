@@ -97,18 +97,29 @@ PartSet SpriteObject::takeObjectChange(ObjectChange& change, StepChanges& step, 
     if (change.dplcArt) {
         ArtWrite& write = *change.dplcArt;
         ArtDelta& delta = step.dplcArt.emplace();
+        const TileArt none;
+        const TileArt* current = dplcArtOf(write.frames);
+        delta.frames = write.frames;
+        delta.created = current == nullptr;
+        const TileArt& art = current != nullptr ? *current : none;
         const size_t start = static_cast<size_t>(write.firstTile) * TILE_BYTES;
         delta.firstTile = write.firstTile;
         // The bytes the write covers, as they were (none past the art's end).
-        const size_t end = std::min(dplcArt_.bytes.size(), start + std::max(write.bytes.size(), dplcArt_.bytes.size()));
-        if (start < end) delta.before.assign(dplcArt_.bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                                             dplcArt_.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        const size_t end = std::min(art.bytes.size(), start + std::max(write.bytes.size(), art.bytes.size()));
+        if (start < end) delta.before.assign(art.bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                             art.bytes.begin() + static_cast<std::ptrdiff_t>(end));
         delta.after = std::move(write.bytes);
-        delta.countBefore = dplcArt_.tileCount;
+        delta.countBefore = art.tileCount;
         delta.countAfter = write.tileCount;
         parts |= partBit(ObjectPart::DplcArt);
         if (write.files) {
-            originsAfter.dplcArt = std::move(*write.files);
+            // The files of this art give way to the new ones; those of other arts stay.
+            std::vector<ArtFile>& files = originsAfter.dplcArt;
+            std::erase_if(files, [&](const ArtFile& file) { return file.frames == write.frames; });
+            for (ArtFile& file : *write.files) {
+                file.frames = write.frames;
+                files.push_back(std::move(file));
+            }
             originParts |= partBit(ObjectPart::DplcArt);
             loads |= partBit(ObjectPart::DplcArt);
         }
@@ -181,7 +192,13 @@ void SpriteObject::applyChanges(const StepChanges& changes, bool undo) {
     }
     if (changes.dplcArt) {
         const ArtDelta& delta = *changes.dplcArt;
-        writeArtBytes(dplcArt_, delta.firstTile, undo ? delta.before : delta.after, undo ? delta.countBefore : delta.countAfter);
+        if (delta.created && undo) {
+            std::erase_if(rangedArts_, [&](const RangedArt& ranged) { return ranged.frames == *delta.frames; });
+        } else {
+            TileArt* art = dplcArtOf(delta.frames);
+            if (art == nullptr) art = &rangedArts_.emplace_back(RangedArt{*delta.frames, {}}).art;
+            writeArtBytes(*art, delta.firstTile, undo ? delta.before : delta.after, undo ? delta.countBefore : delta.countAfter);
+        }
     }
     if (changes.palette) palette_ = undo ? changes.palette->before : changes.palette->after;
     if (changes.origins) {
@@ -196,11 +213,39 @@ void SpriteObject::applyChanges(const StepChanges& changes, bool undo) {
     applySelection(undo ? changes.selectionBefore : changes.selectionAfter);
 }
 
+const TileArt* SpriteObject::dplcArtOf(const std::optional<FrameRange>& frames) const {
+    if (!frames) return &dplcArt_;
+    for (const RangedArt& ranged : rangedArts_) {
+        if (ranged.frames == *frames) return &ranged.art;
+    }
+    return nullptr;
+}
+
+TileArt* SpriteObject::dplcArtOf(const std::optional<FrameRange>& frames) {
+    return const_cast<TileArt*>(std::as_const(*this).dplcArtOf(frames));
+}
+
+const TileArt& SpriteObject::artOfFrame(int32_t frame) const {
+    // The art loaded last for a range of frames wins over earlier ones.
+    for (auto it = rangedArts_.rbegin(); it != rangedArts_.rend(); ++it) {
+        if (it->frames.contains(frame)) return it->art;
+    }
+    return dplcArt_;
+}
+
 void SpriteObject::setTileSourceImage(std::unique_ptr<IndexedImage> image) { tiles_->sourceImage = std::move(image); }
 
 void SpriteObject::markArtSaved(ObjectPart part, std::vector<ArtFile> files) {
-    (part == ObjectPart::DplcArt ? origins_.dplcArt : origins_.tiles) = std::move(files);
-    markSaved(part);
+    if (part == ObjectPart::Tiles) {
+        origins_.tiles = std::move(files);
+        markSaved(part);
+        return;
+    }
+    // The art of every other frame: the arts of ranges of frames keep their files, and the
+    // part is saved only when there are none.
+    std::erase_if(origins_.dplcArt, [](const ArtFile& file) { return !file.frames; });
+    origins_.dplcArt.insert(origins_.dplcArt.begin(), files.begin(), files.end());
+    if (rangedArts_.empty()) markSaved(part);
 }
 
 void SpriteObject::markPaletteSaved(std::vector<PaletteOrigin> origins) {

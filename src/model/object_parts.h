@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ struct TableOrigin {
     std::shared_ptr<const MappingsSource> source;  // what the file held when it was loaded
 };
 
+// Frames first to last, by their numbers as they stand: the frames a DPLC art serves.
+struct FrameRange {
+    int32_t first = 0;
+    int32_t last = 0;
+    bool contains(int32_t frame) const { return frame >= first && frame <= last; }
+    friend bool operator==(const FrameRange&, const FrameRange&) = default;
+};
+
 // One file of art: tiles firstTile on came from it (up to the next file's first tile, or the
 // end of the art for the last).
 struct ArtFile {
@@ -52,8 +61,11 @@ struct ArtFile {
     TileFormat format = TileFormat::Raw;
     int64_t offset = 0;      // where the data lies in the file
     int32_t firstTile = 0;   // the tile of the store or art its first tile went to
+    int32_t tileCount = -1;  // the tiles it gave; -1: up to the next file's first tile, or the end
     bool wholeFile = false;  // the data is the whole file and every tile of it was taken
     bool picture = false;    // cut from a PNG, BMP or GIF picture (never written back)
+    // DPLC art: the frames whose art the file is part of; none for the art of every other frame.
+    std::optional<FrameRange> frames;
 };
 
 // Where palette entries came from.

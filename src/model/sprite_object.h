@@ -86,16 +86,30 @@ struct TileArt {
     int32_t tileCount = 0;
 };
 
+// A second DPLC art and the frames whose cues read it (a player's extra art, say).
+struct RangedArt {
+    FrameRange frames;
+    TileArt art;
+};
+
 // The 64 Genesis colours: four palette lines of 16.
 using GenesisPalette = std::array<PaletteEntry, GENESIS_COLORS>;
 
 // Tiles one change writes into the tile store or the DPLC art.
 struct ArtWrite {
+    ArtWrite() = default;
+    ArtWrite(int32_t first, std::vector<uint8_t> tiles, int32_t count, std::optional<std::vector<ArtFile>> from = {},
+             std::optional<FrameRange> range = {})
+        : firstTile(first), bytes(std::move(tiles)), tileCount(count), files(std::move(from)), frames(range) {}
+
     int32_t firstTile = 0;
     std::vector<uint8_t> bytes;  // 32 a tile; tile numbers of the store wrap at 2048
     int32_t tileCount = 0;       // the store's or art's tile count afterwards
     // A load: the art now comes from these files (and is on disk as it stands).
     std::optional<std::vector<ArtFile>> files;
+    // DPLC art: the art of these frames (made when there is none yet) instead of the art of
+    // every other frame.
+    std::optional<FrameRange> frames;
 };
 
 // Colours one change writes into the palette.
@@ -143,8 +157,11 @@ struct FramesChange {
     MappingsState stateBefore;
     MappingsState stateAfter;
 };
-// Tiles firstTile on of the store or the art, before and after, and the tile counts.
+// Tiles firstTile on of the store or the art, before and after, and the tile counts; for a
+// DPLC art of some frames, which, and whether the change made it.
 struct ArtDelta {
+    std::optional<FrameRange> frames;
+    bool created = false;
     int32_t firstTile = 0;
     std::vector<uint8_t> before;
     std::vector<uint8_t> after;
@@ -207,7 +224,13 @@ public:
     const SpriteMappings& mappings() const { return *mappings_; }
     const DplcState& dplc() const { return state_.dplc; }
     const PatternBank& tiles() const { return *tiles_; }
+    // The DPLC art of every frame no other art serves, the arts of ranges of frames, and the
+    // art a frame's cues read.
     const TileArt& dplcArt() const { return dplcArt_; }
+    const std::vector<RangedArt>& rangedArts() const { return rangedArts_; }
+    const TileArt& artOfFrame(int32_t frame) const;
+    // The DPLC art of those frames (the art of every other frame for none); null when there is none.
+    const TileArt* dplcArtOf(const std::optional<FrameRange>& frames) const;
     const GenesisPalette& palette() const { return palette_; }
     const ObjectOrigins& origins() const { return origins_; }
     // The mappings' file and what it held (the caption names the file).
@@ -321,6 +344,7 @@ private:
     void record(Step step);
     // Records changes already applied as one step that changes `parts`.
     void recordChanges(std::unique_ptr<StepChanges> changes, PartSet parts);
+    TileArt* dplcArtOf(const std::optional<FrameRange>& frames);
     // The parts a load just brought in are on disk as they stand.
     void markLoaded(PartSet parts);
     // What inserting or removing a frame changes: the mappings, and with cues their lists.
@@ -334,6 +358,7 @@ private:
     std::unique_ptr<SpriteMappings> mappings_;
     std::unique_ptr<PatternBank> tiles_;
     TileArt dplcArt_;
+    std::vector<RangedArt> rangedArts_;
     GenesisPalette palette_{};
     MappingsState state_;
     ObjectOrigins origins_;

@@ -141,9 +141,9 @@ TEST(EditorDplc, ArtLoadsInEveryFormatByWordOrName) {
         EXPECT_EQ(picture(d), expected) << c.line;
     }
     // A word that does not match the data is refused and the art stays as it was.
-    EXPECT_EQ(raw.run("dplc_art art.kos nemesis").rfind("error:\nart.kos: ", 0), 0u);
+    EXPECT_EQ(raw.run("dplc_art art.kos nemesis").rfind("error:\nart.kos is not nemesis data: ", 0), 0u);
     EXPECT_EQ(picture(raw), expected);
-    EXPECT_EQ(raw.run("dplc_art art.nem kosm").rfind("error:\nart.nem: ", 0), 0u);
+    EXPECT_EQ(raw.run("dplc_art art.nem kosm").rfind("error:\nart.nem is not kosinski moduled data: ", 0), 0u);
     EXPECT_EQ(picture(raw), expected);
 }
 

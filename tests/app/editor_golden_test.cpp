@@ -101,7 +101,8 @@ TEST(EditorGolden, EditModeFrame) {
     d.run("load_mappings_s2 " + kDataDir + "frames.s2 0");
     d.run("palette_im " + kDataDir + "palette.bin 0");
     EXPECT_EQ(d.run("import_pattern " + kDataDir + "tiles.tlp"),
-              "pattern is not compressed.\nloads pattern as uncompressed!\n\npattern loaded from genesis tile format.\n\n");
+              "pattern is not compressed.\nloads pattern as uncompressed!\n\npattern loaded from genesis tile format.\n\n"
+              "24 tiles, raw.\n\n");
     ASSERT_EQ(d->object->tiles().tileCount, 24);
     ASSERT_EQ(d->mappings().frameCount, 3);
     d.run("edit");

@@ -198,7 +198,7 @@ TEST_F(PaletteCommands, RamPaletteRefusals) {
 TEST_F(PaletteCommands, PaletteImportCountsWordsRead) {
     const std::vector<uint16_t> words = sampleWords(64);
     writeBytes("full.dat", bigEndian(words));
-    EXPECT_EQ(runner.run("palette_im full.dat 60"), "64 number of palette entries\nimported successfully.\n\n");
+    EXPECT_EQ(runner.run("palette_im full.dat 60"), "4 number of palette entries\nimported successfully.\n\n");
     expectEntries(60, std::vector<uint16_t>(words.begin(), words.begin() + 4));
 
     std::vector<uint8_t> seven = bigEndian(sampleWords(4));

@@ -19,6 +19,11 @@ using namespace patterns_test;
 const std::string kNotCompressed = "pattern is not compressed.\nloads pattern as uncompressed!\n\n";
 const std::string kLoaded = "pattern loaded from genesis tile format.\n\n";
 
+// The load message and the line naming what was read.
+std::string loaded(int tiles, const std::string& format) {
+    return kLoaded + std::to_string(tiles) + " tiles, " + format + ".\n\n";
+}
+
 // Tile data whose byte i is (i * 37 + 11) mod 256, with the first two bytes 0 so that it
 // never looks like compressed data with tiles in it.
 std::vector<uint8_t> tileData(size_t size) {
@@ -111,7 +116,7 @@ TEST_F(TileFileCommands, UncompressedImportTakesWholeTiles) {
         const std::vector<uint8_t> data = tileData(c.size - file.size());
         file.insert(file.end(), data.begin(), data.end());
         writeBytes("t.tlp", file);
-        EXPECT_EQ(runner.run(c.line), kNotCompressed + kLoaded) << c.line;
+        EXPECT_EQ(runner.run(c.line), kNotCompressed + loaded(c.tiles, "raw")) << c.line;
         EXPECT_EQ(bank.tileCount, c.tiles) << c.line;
         if (c.tiles < 2048) {
             expectTilesFromData(data, c.tiles);
@@ -126,7 +131,7 @@ TEST_F(TileFileCommands, TilesBeyondTheStoreAreNamed) {
     const std::vector<uint8_t> data = tileData(2585 * 32 + 5);
     writeBytes("big.tlp", data);
     EXPECT_EQ(runner.run("import_pattern big.tlp"),
-              kNotCompressed + "only the first 2048 of 2585 tiles fit the tile store.\n" + kLoaded);
+              kNotCompressed + "only the first 2048 of 2585 tiles fit the tile store.\n" + loaded(2048, "raw"));
     EXPECT_EQ(bank.tileCount, 2048);
     EXPECT_EQ(tileRows(bank, 0), rowsOfData(data, 0));
     EXPECT_EQ(tileRows(bank, 2047), rowsOfData(data, 2047));
@@ -168,14 +173,14 @@ TEST_F(TileFileCommands, CompressedImportFromAnOffsetAndNoTemporaryFile) {
     const std::vector<uint8_t> userFile = {'m', 'i', 'n', 'e'};
     writeBytes("tmp.tlp", userFile);
 
-    EXPECT_EQ(runner.run("import_pattern rom.bin 10"), kLoaded);
+    EXPECT_EQ(runner.run("import_pattern rom.bin 10"), loaded(5, "nemesis"));
     EXPECT_EQ(bank.tileCount, 5);
     expectTilesFromData(data, 5);
     EXPECT_EQ(readBytes("tmp.tlp"), userFile);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"rom.bin", "tmp.tlp"}));
 
     std::filesystem::remove("tmp.tlp");
-    EXPECT_EQ(runner.run("import_pattern rom.bin 10"), kLoaded);
+    EXPECT_EQ(runner.run("import_pattern rom.bin 10"), loaded(5, "nemesis"));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"rom.bin"});
 }
 
@@ -183,7 +188,7 @@ TEST_F(TileFileCommands, CompressedCountIsNotCappedAndTilesWrap) {
     const std::vector<uint8_t> data = tileData(2050 * 32);
     writeBytes("big.cmp", nemesisCompress(data));
     EXPECT_EQ(runner.run("import_pattern big.cmp"),
-              "warning: the data holds 2050 tiles; tiles\n2048 and on wrap round onto tiles 0 and on.\n" + kLoaded);
+              "warning: the data holds 2050 tiles; tiles\n2048 and on wrap round onto tiles 0 and on.\n" + loaded(2050, "nemesis"));
     EXPECT_EQ(bank.tileCount, 2050);
     EXPECT_EQ(tileRows(bank, 0), rowsOfData(data, 2048));
     EXPECT_EQ(tileRows(bank, 1), rowsOfData(data, 2049));
@@ -245,18 +250,25 @@ TEST_F(TileFileCommands, ExportFormatWordsPickTheCopyAndItsName) {
         EXPECT_EQ(readBytes(c.copy), c.bytes) << c.line;
     }
     // Every copy imports back to the same tiles, by its name or by the word.
-    for (const char* line : {"import_pattern d.kos", "import_pattern e.kosm", "import_pattern b.CMP nemesis",
-                             "import_pattern d.kos 0 kosinski", "import_pattern e.kosm kosm"}) {
+    const struct {
+        const char* line;
+        const char* format;
+    } imports[] = {{"import_pattern d.kos", "kosinski"},
+                   {"import_pattern e.kosm", "kosinski moduled"},
+                   {"import_pattern b.CMP nemesis", "nemesis"},
+                   {"import_pattern d.kos 0 kosinski", "kosinski"},
+                   {"import_pattern e.kosm kosm", "kosinski moduled"}};
+    for (const auto& [line, format] : imports) {
         bank.image.fill(15);
         bank.tileCount = 0;
-        EXPECT_EQ(runner.run(line), kLoaded) << line;
+        EXPECT_EQ(runner.run(line), loaded(37, format)) << line;
         EXPECT_EQ(bank.tileCount, 37) << line;
         expectTilesFromData(data, 37);
     }
     // The wrong word is refused, naming the file and the format.
-    EXPECT_EQ(runner.run("import_pattern d.kos nemesis").substr(0, 13), "error:\nd.kos:");
+    EXPECT_EQ(runner.run("import_pattern d.kos nemesis").substr(0, 34), "error:\nd.kos is not nemesis data: ");
     // "raw" reads the copy's bytes as tiles.
-    EXPECT_EQ(runner.run("import_pattern d.kos raw"), kNotCompressed + kLoaded);
+    EXPECT_EQ(runner.run("import_pattern d.kos raw"), kNotCompressed + loaded(static_cast<int>(readBytes("d.kos").size() / 32), "raw"));
 }
 
 TEST_F(TileFileCommands, KosinskiModuledHoldsAtMost65535Bytes) {
@@ -278,12 +290,12 @@ TEST_F(TileFileCommands, ExportThenImportOfTheCompressedCopyRestoresTheTiles) {
     runner.run("export_pattern tiles.tlp");
     bank.image.fill(15);
     bank.tileCount = 0;
-    EXPECT_EQ(runner.run("import_pattern tiles.CMP"), kLoaded);
+    EXPECT_EQ(runner.run("import_pattern tiles.CMP"), loaded(37, "nemesis"));
     EXPECT_EQ(bank.tileCount, 37);
     expectTilesFromData(data, 37);
     // The tile file itself imports as uncompressed data (its first bytes are 0).
     bank.image.fill(15);
-    EXPECT_EQ(runner.run("import_pattern tiles.tlp"), kNotCompressed + kLoaded);
+    EXPECT_EQ(runner.run("import_pattern tiles.tlp"), kNotCompressed + loaded(37, "raw"));
     EXPECT_EQ(bank.tileCount, 37);
     expectTilesFromData(data, 37);
 }

@@ -39,15 +39,22 @@ PaletteWrite colourWrite(int entry, uint8_t red) {
 
 ObjectChange colour(int entry, uint8_t red) { return ObjectChange{{}, {}, colourWrite(entry, red), "coloured"}; }
 
+ArtFile wholeFile(const std::string& name) {
+    ArtFile file;
+    file.fileName = name;
+    file.wholeFile = true;
+    return file;
+}
+
 // Mappings, cues, tile store, DPLC art and palette, each loaded from a file.
 void loadEveryPart(SpriteObject& object) {
     LoadedMappings mappings = numberedFrames({2, 1}, MappingFormat::S2);
     mappings.origin.fileName = "obj.map";
     object.load(std::move(mappings));
     object.loadDplc(twoLists());
-    ArtFile store{"store.bin", TileFormat::Raw, 0, 0, true, false};
+    const ArtFile store = wholeFile("store.bin");
     object.change(ObjectChange{ArtWrite{0, std::vector<uint8_t>(4 * 32, 0x12), 4, std::vector<ArtFile>{store}}, {}, {}, "store"});
-    ArtFile art{"art.bin", TileFormat::Raw, 0, 0, true, false};
+    const ArtFile art = wholeFile("art.bin");
     object.change(ObjectChange{{}, ArtWrite{0, std::vector<uint8_t>(5 * 32, 0x34), 5, std::vector<ArtFile>{art}}, {}, "art"});
     PaletteWrite colours;
     colours.colors.assign(64, PaletteEntry{16, 32, 48, 255});
