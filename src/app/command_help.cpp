@@ -26,7 +26,7 @@ constexpr std::array HELP_TABLE{
     CommandHelp{"delete_mappings", "closes the mappings", "delete_mappings."},
     CommandHelp{"display_status", "shows or hides the status text", "display_status."},
     CommandHelp{"dplc_art", "loads the art that the dplc lists copy tiles from",
-                "dplc_art [filename] offset nemesis/kosinski/kosm/raw."},
+                "dplc_art [filename] offset nemesis/kosinski/kosm/raw frames A-B."},
     CommandHelp{"dplc_entry", "sets, adds or removes a cue of the frame's dplc list",
                 "dplc_entry [number] [tiles] [offset]."},
     CommandHelp{"edit", "turns edit mode, in which the editing keys act, on or off", "edit."},

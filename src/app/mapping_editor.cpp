@@ -61,16 +61,17 @@ void MappingEditor::undoOrRedo(HistoryRequest request) {
 const PatternBank& MappingEditor::vram() {
     // With cues and art loaded, video memory holds what the game loads for the selected frame.
     const SpriteMappings& m = mappings();
-    if (!object->dplc().loaded || object->dplcArt().tileCount == 0 || !m.loaded()) {
+    const int32_t frame = std::clamp<int32_t>(m.currentFrame, 0, MAX_FRAMES - 1);
+    const TileArt& art = object->artOfFrame(frame);
+    if (!object->dplc().loaded || art.tileCount == 0 || !m.loaded()) {
         cueFill_.reset();
         return object->tiles();
     }
-    const int32_t frame = std::clamp<int32_t>(m.currentFrame, 0, MAX_FRAMES - 1);
     const CueFill wanted{frame, object->revision()};
     if (cueFill_ != wanted) {
         cueFill_ = wanted;
         if (cueBank_.image.empty()) cueBank_.image.create(BANK_WIDTH, BANK_HEIGHT);
-        cueBank_.tileCount = loadCuedTiles(cueBank_, object->dplcArt().bytes, m.frames[static_cast<size_t>(frame)].cues);
+        cueBank_.tileCount = loadCuedTiles(cueBank_, art.bytes, m.frames[static_cast<size_t>(frame)].cues);
     }
     return cueBank_;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/art_checks.h"
 #include "commands/command_files.h"
 #include "formats/dplc_layout.h"
 #include "commands/mapping_messages.h"
@@ -206,6 +207,15 @@ void dplcEntryCommand(SpriteObject& object, CommandArgs& args, Console& console)
     console.print(std::string(text) + ".\n\n");
 }
 
+int32_t artTileOf(std::span<const DplcEntry> cues, int32_t loaded) {
+    int32_t slot = loaded;
+    for (const DplcEntry& cue : cues) {
+        if (slot < cue.tiles) return cue.offset + slot;
+        slot -= cue.tiles;
+    }
+    return loaded;  // past what the cues load: a tile of video memory as it stands
+}
+
 BuiltCues buildCues(std::span<const StoredFragment> fragments) {
     BuiltCues built;
     // The art tiles the pieces name: a piece of w x h cells reads w * h tiles from its first.
@@ -250,12 +260,22 @@ void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console)
         console.printFailure("error:\nthe tile budget must be 1 to 2048.\n\n");
         return;
     }
+    // The lists read the art the pieces number: without it there is nothing to check them by.
+    if (object.dplcArt().tileCount == 0 && object.rangedArts().empty()) {
+        console.printFailure("error:\nno dplc art loaded: load the art the\npieces number with dplc_art first.\n\n");
+        return;
+    }
     std::vector<StoredFrame> frames;
     std::vector<std::string> refused;
     int32_t tiles = 0;
     int32_t cues = 0;
     for (int32_t i = 0; i < mappings.frameCount; ++i) {
         StoredFrame frame = storeFrame(mappings.frames[static_cast<size_t>(i)]);
+        // Pieces of a frame with cues number the tiles the cues load: back to the art's own
+        // numbers first, so that building again gives the same lists.
+        if (frame.hasCues && !frame.cues.cues.empty()) {
+            for (StoredFragment& fragment : frame.fragments) fragment.fields.setTile(artTileOf(frame.cues.cues, fragment.fields.tile()));
+        }
         frame.hasCues = true;
         frame.cues.sourceRecord = -1;
         if (!frame.disabled) {
@@ -286,4 +306,5 @@ void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console)
     object.replaceAllFrames(std::move(frames), dplc, "built the cues");
     console.printf("cues built for %d frames: %d cues\nload %d tiles; the pieces now number\nthe loaded tiles.\n\n",
                    static_cast<int>(mappings.frameCount), cues, tiles);
+    warnUnloadedTiles(object, console);
 }

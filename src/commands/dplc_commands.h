@@ -29,7 +29,9 @@ void deleteDplcCommand(SpriteObject& object, Console& console);
 void dplcEntryCommand(SpriteObject& object, CommandArgs& args, Console& console);
 // build_dplc [budget]: lists that load exactly the tiles each frame's pieces use, in as few
 // runs of at most 16 tiles as the art's order allows, with the pieces renumbered to the order
-// the tiles are loaded in.
+// the tiles are loaded in. Refused without DPLC art; the pieces of a frame with cues count as
+// the art tiles their cues load, so building again gives the same lists; a list that reads
+// past the art is named in a warning.
 void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console);
 
 // The pure step of build_dplc for one frame: the cues that load the art tiles its pieces
@@ -40,3 +42,5 @@ struct BuiltCues {
     int32_t tiles = 0;  // tiles the cues load
 };
 BuiltCues buildCues(std::span<const StoredFragment> fragments);
+// The art tile that video memory tile `loaded` holds once the cues have run.
+int32_t artTileOf(std::span<const DplcEntry> cues, int32_t loaded);

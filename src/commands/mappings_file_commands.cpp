@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/art_checks.h"
 #include "commands/command_files.h"
 #include "commands/mapping_messages.h"
 #include "formats/object_files.h"
@@ -62,6 +63,7 @@ void loadFrames(SpriteObject& object, LoadedMappings loaded, const LoadArguments
     printLoadedFrames(loaded.frames, console);
     object.load(std::move(loaded));
     console.printf("\nsonic %d mappings successfully loaded.\n\n", formatNumber(layout));
+    warnUnloadedTiles(object, console);
 }
 
 }  // namespace

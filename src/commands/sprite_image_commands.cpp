@@ -54,26 +54,26 @@ std::optional<FragmentBox> frameBounds(const SpriteMappings& mappings, int frame
     return bounds;
 }
 
-// Draws frames from the tile store, or from a store filled by each frame's cues.
+// Draws frames as the game does: from the tile store, or with cues loaded from video memory
+// filled by each frame's cues out of its DPLC art.
 class FrameDrawer {
 public:
-    FrameDrawer(const SpriteMappings& mappings, const FrameArt& art) : mappings_(mappings), art_(art) {
-        if (art.cued) scratch_.image.create(BANK_WIDTH, BANK_HEIGHT);
-    }
+    explicit FrameDrawer(const SpriteObject& object) : object_(object) {}
     // Frame `frame` with its origin at (x, y) of the target.
     void draw(int frame, IndexedImage& target, int32_t x, int32_t y) {
-        const PatternBank* bank = &art_.bank;
-        if (art_.cued) {
+        const PatternBank* bank = &object_.tiles();
+        const TileArt& art = object_.artOfFrame(frame);
+        if (object_.dplc().loaded && art.tileCount > 0) {
+            if (scratch_.image.empty()) scratch_.image.create(BANK_WIDTH, BANK_HEIGHT);
             scratch_.image.fill(0);
-            scratch_.tileCount = loadCuedTiles(scratch_, art_.dplcArt.bytes, mappings_.frames[static_cast<size_t>(frame)].cues);
+            scratch_.tileCount = loadCuedTiles(scratch_, art.bytes, object_.mappings().frames[static_cast<size_t>(frame)].cues);
             bank = &scratch_;
         }
-        drawMappingFrame(mappings_, *bank, frame, target, 0, 0, RenderSettings{x, y, 0});
+        drawMappingFrame(object_.mappings(), *bank, frame, target, 0, 0, RenderSettings{x, y, 0});
     }
 
 private:
-    const SpriteMappings& mappings_;
-    const FrameArt& art_;
+    const SpriteObject& object_;
     PatternBank scratch_;
 };
 
@@ -151,10 +151,6 @@ void transparentCommand(std::optional<Rgb>& colorKey, CommandArgs& args, Console
     console.printf("imports take colour %d %d %d as transparent.\n\n", key.red, key.green, key.blue);
 }
 
-FrameArt frameArtOf(const SpriteObject& object) {
-    return FrameArt{object.tiles(), object.dplcArt(), object.dplc().loaded && object.dplcArt().tileCount > 0};
-}
-
 void importSpriteCommand(SpriteObject& object, const std::optional<Rgb>& colorKey, CommandArgs& args, Console& console) {
     if (args.count() < 2 || args.count() == 3) {
         console.printFailure("use:\nimport_sprite [filename.png] x y.\n\n");
@@ -206,8 +202,14 @@ void importSpriteCommand(SpriteObject& object, const std::optional<Rgb>& colorKe
     StoredFrame frame;
     int32_t pieceBase = 0;
     int32_t firstTile = 0;
+    const int32_t frameNumber = object.mappings().loaded() ? object.mappings().currentFrame + 1 : 0;
     if (toArt) {
-        const int32_t artTiles = object.dplcArt().tileCount;
+        // The tiles go to the end of the art the new frame's cues read.
+        std::optional<FrameRange> range;
+        for (auto it = object.rangedArts().rbegin(); it != object.rangedArts().rend() && !range; ++it) {
+            if (it->frames.contains(frameNumber)) range = it->frames;
+        }
+        const int32_t artTiles = object.artOfFrame(frameNumber).tileCount;
         const int32_t room = dplcRoom(artTiles);
         if (tileCount > room) {
             console.printFailure("error:\nthe sprite needs " + std::to_string(tileCount) +
@@ -215,7 +217,7 @@ void importSpriteCommand(SpriteObject& object, const std::optional<Rgb>& colorKe
             return;
         }
         firstTile = artTiles;
-        with.dplcArt = ArtWrite{artTiles, std::move(tileBytes), artTiles + tileCount, std::nullopt};
+        with.dplcArt = ArtWrite{artTiles, std::move(tileBytes), artTiles + tileCount, std::nullopt, range};
         frame.cues.cues = cueRuns(firstTile, tileCount);
     } else {
         const int32_t stored = object.tiles().tileCount;
@@ -242,7 +244,6 @@ void importSpriteCommand(SpriteObject& object, const std::optional<Rgb>& colorKe
         colours.colors.assign(palette.begin(), palette.end());
     }
 
-    const int32_t frameNumber = object.mappings().loaded() ? object.mappings().currentFrame + 1 : 0;
     with.what = "imported " + fileName + " as frame " + std::to_string(frameNumber);
     if (object.addFrame(std::move(frame), std::move(with)) != EditRefusal::None) {
         console.printFailure("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
@@ -262,7 +263,6 @@ void importSpriteCommand(SpriteObject& object, const std::optional<Rgb>& colorKe
 }
 
 void exportFrameCommand(const SpriteObject& object, const DisplayFrame& display, CommandArgs& args, Console& console) {
-    const FrameArt art = frameArtOf(object);
     if (args.count() < 2) {
         console.printFailure("use:\nexport_frame [filename.png] scale.\n\n");
         return;
@@ -295,7 +295,7 @@ void exportFrameCommand(const SpriteObject& object, const DisplayFrame& display,
     }
     IndexedImage picture(static_cast<int32_t>(width), static_cast<int32_t>(height));
     picture.fill(0);
-    FrameDrawer drawer(mappings, art);
+    FrameDrawer drawer(object);
     drawer.draw(frame, picture, -box.left, -box.top);
     const std::string fileName = fileNameToFirstSpace(args);
     if (!writePicture(console, fileName, scaledUp(picture, scale), pictureColours(object, display), GENESIS_COLORS)) return;
@@ -305,7 +305,6 @@ void exportFrameCommand(const SpriteObject& object, const DisplayFrame& display,
 
 void exportSheetCommand(const SpriteObject& object, const DisplayFrame& display, const Font* font, CommandArgs& args,
                         Console& console) {
-    const FrameArt art = frameArtOf(object);
     if (args.count() < 2) {
         console.printFailure("use:\nexport_sheet [filename.png] columns.\n\n");
         return;
@@ -350,7 +349,7 @@ void exportSheetCommand(const SpriteObject& object, const DisplayFrame& display,
     }
     IndexedImage sheet(static_cast<int32_t>(cellWidth * columns), static_cast<int32_t>(cellHeight * rows));
     sheet.fill(0);
-    FrameDrawer drawer(mappings, art);
+    FrameDrawer drawer(object);
     for (int f = 0; f < frames; ++f) {
         const auto cellX = static_cast<int32_t>(cellWidth * (f % columns));
         const auto cellY = static_cast<int32_t>(cellHeight * (f / columns));

@@ -12,15 +12,6 @@
 #include "video/font.h"
 #include "video/pattern_bank.h"
 
-// Where frames take their tiles from: the tile store, or with DPLCs loaded (and art to load
-// from) the art each frame's cues copy into the store, as the game does.
-struct FrameArt {
-    const PatternBank& bank;
-    const TileArt& dplcArt;
-    bool cued = false;
-};
-// The object's own: its tile store, or its DPLC art through each frame's cues.
-FrameArt frameArtOf(const SpriteObject& object);
 
 // transparent [R G B | off]: the image colour that counts as transparent on import; off goes
 // back to index 0 of indexed images and alpha of truecolour ones.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "commands/art_checks.h"
 #include "commands/command_files.h"
 #include "formats/object_files.h"
 #include "formats/picture_tiles.h"
@@ -15,17 +16,39 @@
 namespace {
 
 // The offset and format of an import line: "file [offset] [nemesis|kosinski|kosm|raw]", the
-// format word also in place of the offset.
+// format word also in place of the offset; then "at TILE" (import_pattern) or "frames A-B"
+// (dplc_art).
 struct TileSource {
     int64_t offset = 0;
     TileFormat format = TileFormat::Auto;
+    std::optional<int32_t> at;          // the store's tile the art goes to
+    std::optional<FrameRange> frames;   // the frames whose cues read the art
 };
 
-TileSource tileSource(const CommandArgs& args, const std::string& fileName) {
+// A range of frames as typed: "A-B" or "A".
+std::optional<FrameRange> frameRange(std::string_view word) {
+    const size_t dash = word.find('-', 1);
+    const std::optional<int32_t> first = readNumber(word.substr(0, dash));
+    const std::optional<int32_t> last = dash == std::string_view::npos ? first : readNumber(word.substr(dash + 1));
+    if (!first || !last || *first < 0 || *last < *first) return std::nullopt;
+    return FrameRange{*first, *last};
+}
+
+// import_pattern reads its offset and format as it always has (any word a number, words after
+// the third passed over); "at TILE" may follow.
+std::optional<TileSource> patternSource(const CommandArgs& args, const std::string& fileName, Console& console) {
     TileSource source;
     source.format = tileFormatOfName(fileName);
-    for (int i = 2; i < args.count() && i <= 3; ++i) {
-        const std::string_view word = args.arg(i).value_or(std::string_view{});
+    int end = args.count();
+    for (int i = 2; i < args.count(); ++i) {
+        if (lowerCase(*args.arg(i)) != "at") continue;
+        source.at = numberArgument(args, i + 1, "import_pattern [filename] offset format at tile.", console);
+        if (!source.at) return std::nullopt;
+        end = i;
+        break;
+    }
+    for (int i = 2; i < end && i <= 3; ++i) {
+        const std::string_view word = *args.arg(i);
         if (const auto named = tileFormatNamed(word)) {
             source.format = *named;
         } else if (i == 2) {
@@ -33,6 +56,58 @@ TileSource tileSource(const CommandArgs& args, const std::string& fileName) {
         }
     }
     return source;
+}
+
+// dplc_art takes an offset, a format word and "frames A-B", each at most once, and nothing else.
+std::optional<TileSource> dplcArtSource(const CommandArgs& args, const std::string& fileName, Console& console) {
+    constexpr const char* usage = "dplc_art [filename] offset nemesis/kosinski/kosm/raw frames A-B.";
+    TileSource source;
+    source.format = tileFormatOfName(fileName);
+    bool offsetGiven = false;
+    for (int i = 2; i < args.count(); ++i) {
+        const std::string_view word = *args.arg(i);
+        if (const auto named = tileFormatNamed(word)) {
+            source.format = *named;
+        } else if (lowerCase(word) == "frames" && i + 1 < args.count()) {
+            source.frames = frameRange(*args.arg(++i));
+            if (!source.frames) {
+                console.printFailure("error:\n" + std::string(*args.arg(i)) + " is no range of frames.\n\nuse:\n" + usage + "\n\n");
+                return std::nullopt;
+            }
+        } else if (!offsetGiven) {
+            const std::optional<int32_t> offset = numberArgument(args, i, usage, console);
+            if (!offset) return std::nullopt;
+            source.offset = *offset;
+            offsetGiven = true;
+        } else {
+            console.printFailure("use:\n" + std::string(usage) + "\n\n");
+            return std::nullopt;
+        }
+    }
+    return source;
+}
+
+// The store's files as they stay when tiles [at, at + count) are loaded over them: each with
+// the tiles it gives named; those wholly covered gone, those partly covered no longer whole.
+std::vector<ArtFile> storeFilesAround(const SpriteObject& object, int32_t at, int32_t count) {
+    std::vector<ArtFile> files = object.origins().tiles;
+    std::sort(files.begin(), files.end(), [](const ArtFile& a, const ArtFile& b) { return a.firstTile < b.firstTile; });
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].tileCount >= 0) continue;
+        const int32_t end = i + 1 < files.size() ? files[i + 1].firstTile : object.tiles().tileCount;
+        files[i].tileCount = std::max(0, end - files[i].firstTile);
+    }
+    std::vector<ArtFile> kept;
+    for (ArtFile& file : files) {
+        const int32_t end = file.firstTile + file.tileCount;
+        if (end <= at || file.firstTile >= at + count) {
+            kept.push_back(std::move(file));
+        } else if (file.firstTile < at || end > at + count) {
+            file.wholeFile = false;
+            kept.push_back(std::move(file));
+        }
+    }
+    return kept;
 }
 
 // Why tile data could not be read: with a format named (by a word or the file name), that
@@ -80,11 +155,16 @@ std::vector<ArtFile> exportedFile(const std::string& fileName, TileFormat format
 
 void dplcArtCommand(SpriteObject& object, const std::optional<Rgb>& colorKey, CommandArgs& args, Console& console) {
     if (args.count() < 2) {
-        console.printFailure("use:\ndplc_art [filename] offset nemesis/kosinski/kosm/raw.\n\n");
+        console.printFailure("use:\ndplc_art [filename] offset nemesis/kosinski/kosm/raw frames A-B.\n\n");
         return;
     }
     const std::string fileName = fileNameToFirstSpace(args);
-    const TileSource source = tileSource(args, fileName);
+    const std::optional<TileSource> parsed = dplcArtSource(args, fileName, console);
+    if (!parsed) return;
+    const TileSource& source = *parsed;
+    const std::string frames = source.frames ? " for frames " + std::to_string(source.frames->first) + "-" +
+                                                   std::to_string(source.frames->last)
+                                             : std::string();
     const std::optional<std::vector<uint8_t>> file = readFileReporting(console, fileName);
     if (!file) return;
     // A PNG, BMP or GIF picture (named by no format word) is cut into tiles row by row.
@@ -125,9 +205,10 @@ void dplcArtCommand(SpriteObject& object, const std::optional<Rgb>& colorKey, Co
             ArtFile cutFrom;
             cutFrom.fileName = fileName;
             cutFrom.picture = true;
-            load.dplcArt = ArtWrite{0, std::move(*tiles), count, std::vector<ArtFile>{cutFrom}};
+            load.dplcArt = ArtWrite{0, std::move(*tiles), count, std::vector<ArtFile>{cutFrom}, source.frames};
             object.change(std::move(load));
-            console.printf("dplc art loaded: %d tiles (image).\n\n", count);
+            console.printf("dplc art loaded: %d tiles (image)%s.\n\n", count, frames.c_str());
+            warnUnloadedTiles(object, console);
             return;
         }
     }
@@ -141,9 +222,11 @@ void dplcArtCommand(SpriteObject& object, const std::optional<Rgb>& colorKey, Co
                        static_cast<long long>(tiles->available));
     }
     const int32_t count = tiles->count;
-    ArtWrite load{0, tiles->bytes, count, std::vector<ArtFile>{artFileOf(fileName, source.offset, *tiles, file->size())}};
+    ArtWrite load{0, tiles->bytes, count, std::vector<ArtFile>{artFileOf(fileName, source.offset, *tiles, file->size())},
+                  source.frames};
     object.change(ObjectChange{{}, std::move(load), {}, "loaded the dplc art of " + fileName});
-    console.printf("dplc art loaded: %d tiles (%s).\n\n", count, tileFormatName(tiles->format));
+    console.printf("dplc art loaded: %d tiles (%s)%s.\n\n", count, tileFormatName(tiles->format), frames.c_str());
+    warnUnloadedTiles(object, console);
 }
 
 void importPatternCommand(SpriteObject& object, CommandArgs& args, Console& console) {
@@ -152,10 +235,17 @@ void importPatternCommand(SpriteObject& object, CommandArgs& args, Console& cons
         return;
     }
     const std::string fileName = fileNameToFirstSpace(args);
-    const TileSource source = tileSource(args, fileName);
+    const std::optional<TileSource> parsed = patternSource(args, fileName, console);
+    if (!parsed) return;
+    const TileSource& source = *parsed;
+    const int32_t at = source.at.value_or(0);
+    if (at < 0 || at >= BANK_TILES) {
+        console.printFailure("error:\nthe first tile must be 0 to " + std::to_string(BANK_TILES - 1) + ".\n\n");
+        return;
+    }
     const std::optional<std::vector<uint8_t>> file = readFileReporting(console, fileName);
     if (!file) return;
-    const Result<ImportedTiles> tiles = importTiles(*file, source.offset, source.format);
+    const Result<ImportedTiles> tiles = importTiles(*file, source.offset, source.format, BANK_TILES - at);
     if (!tiles) {
         printFileError(console, notInFormat(fileName, source, tiles.reason()));
         return;
@@ -170,10 +260,31 @@ void importPatternCommand(SpriteObject& object, CommandArgs& args, Console& cons
         console.printfWarning("warning: the data holds %d tiles; tiles\n2048 and on wrap round onto tiles 0 and on.\n",
                        tiles->count);
     }
-    ArtWrite load{0, tiles->bytes, tiles->count, std::vector<ArtFile>{artFileOf(fileName, source.offset, *tiles, file->size())}};
-    object.change(ObjectChange{std::move(load), {}, {}, "loaded " + fileName});
+    ArtFile from = artFileOf(fileName, source.offset, *tiles, file->size());
+    if (!source.at) {
+        ArtWrite load{0, tiles->bytes, tiles->count, std::vector<ArtFile>{from}};
+        object.change(ObjectChange{std::move(load), {}, {}, "loaded " + fileName});
+        console.print("pattern loaded from genesis tile format.\n\n");
+        console.printf("%d tiles, %s.\n\n", tiles->count, tileFormatName(tiles->format));
+        warnUnloadedTiles(object, console);
+        return;
+    }
+    // A second art file at its own place in the store: the store keeps its other tiles, and
+    // files whose tiles it covers give way (or can no longer be written back whole).
+    if (tiles->count > BANK_TILES - at) {
+        console.printFailure("error:\n" + std::to_string(tiles->count) + " tiles from tile " + std::to_string(at) +
+                             " reach past the store's\n" + std::to_string(BANK_TILES) + " tiles.\n\n");
+        return;
+    }
+    from.firstTile = at;
+    from.tileCount = tiles->count;
+    std::vector<ArtFile> files = storeFilesAround(object, at, tiles->count);
+    files.push_back(from);
+    const int32_t count = std::max(object.tiles().tileCount, at + tiles->count);
+    object.change(ObjectChange{ArtWrite{at, tiles->bytes, count, std::move(files)}, {}, {}, "loaded " + fileName});
     console.print("pattern loaded from genesis tile format.\n\n");
-    console.printf("%d tiles, %s.\n\n", tiles->count, tileFormatName(tiles->format));
+    console.printf("%d tiles, %s, at tile %d.\n\n", tiles->count, tileFormatName(tiles->format), at);
+    warnUnloadedTiles(object, console);
 }
 
 void exportPatternCommand(SpriteObject& object, CommandArgs& args, Console& console) {

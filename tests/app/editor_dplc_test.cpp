@@ -170,8 +170,8 @@ TEST(EditorDplc, BuildDplcKeepsEveryFramesPicture) {
         const auto& shown = before.back();
         EXPECT_GT(std::count_if(shown.begin(), shown.end(), [](uint8_t p) { return p > 0 && p < 64; }), 60) << f;
     }
+    d.run("dplc_art art.tlp");  // the lists are built against the art the pieces number
     EXPECT_EQ(d.run("build_dplc"), "cues built for 4 frames: 9 cues\nload 98 tiles; the pieces now number\nthe loaded tiles.\n\n");
-    d.run("dplc_art art.tlp");
     for (int f = 0; f < 4; ++f) {
         d.run("frame " + std::to_string(f));
         EXPECT_EQ(picture(d), before[static_cast<size_t>(f)]) << "frame " << f;

@@ -209,15 +209,31 @@ TEST_F(DplcFiles, BuildDplcRefusesFramesOverTheBudgetByName) {
     loaded.frames[2].fragments.push_back(loaded.frames[2].fragments[0]);
     loaded.frames[2].fragments[1].fields.pattern = 0x300;  // 32 tiles
     document->load(std::move(loaded));
+    EXPECT_EQ(run("build_dplc"), "error:\nno dplc art loaded: load the art the\npieces number with dplc_art first.\n\n");
+    document->change(ObjectChange{{}, ArtWrite{0, std::vector<uint8_t>(800 * 32, 0x11), 800}, {}, "art"});
     EXPECT_EQ(run("build_dplc 20"), "cannot build the cues!\nthe tile budget is 20:\nframe 2 needs 32 tiles.\n\n");
     EXPECT_FALSE(document->dplc().loaded);
     EXPECT_EQ(run("build_dplc"), "cues built for 3 frames: 4 cues\nload 64 tiles; the pieces now number\nthe loaded tiles.\n\n");
     EXPECT_TRUE(document->dplc().loaded);
     EXPECT_EQ(cuesOf(2), "16@512 16@768");
     EXPECT_EQ(mappings->frames[2].fragments[1].pattern, 16);
+    // Built again from its own lists: the same lists and pieces.
+    const std::string firstBuild = describe(*mappings) + cuesOf(0) + "|" + cuesOf(1) + "|" + cuesOf(2);
+    EXPECT_EQ(run("build_dplc"), "cues built for 3 frames: 4 cues\nload 64 tiles; the pieces now number\nthe loaded tiles.\n\n");
+    EXPECT_EQ(describe(*mappings) + cuesOf(0) + "|" + cuesOf(1) + "|" + cuesOf(2), firstBuild);
+    document->undo();
     document->undo();
     EXPECT_FALSE(document->dplc().loaded);
     EXPECT_EQ(mappings->frames[2].fragments[1].pattern, 0x300);
+}
+
+TEST_F(DplcFiles, BuildDplcWarnsOfListsThatReadPastTheArt) {
+    LoadedMappings loaded = numberedFrames({1, 1}, MappingFormat::S2);
+    loaded.frames[1].fragments[0].fields.pattern = 0x0C;  // tiles 12-15 of a 2 x 2 piece (shape 5)
+    document->load(std::move(loaded));
+    document->change(ObjectChange{{}, ArtWrite{0, std::vector<uint8_t>(14 * 32, 0x11), 14}, {}, "art"});
+    EXPECT_EQ(run("build_dplc"), "cues built for 2 frames: 2 cues\nload 8 tiles; the pieces now number\nthe loaded tiles.\n\n"
+                                 "warning: frame 1 cue 0 reads art tiles 12-15;\nits art holds 14.\n\n");
 }
 
 }  // namespace
