@@ -11,19 +11,22 @@
 
 const char* const BATCH_USAGE =
     "usage: spritefold                  start the editor in a window\n"
-    "       spritefold [--batch FILE | -c LINE]... [--stop-on-error]\n"
+    "       spritefold [--batch FILE | -c LINE]... [--stop-on-error] [--strict]\n"
     "                                   run console commands without a window\n"
     "\n"
     "  --batch FILE      run each line of FILE as a console command as it is read\n"
     "                    (- reads standard input)\n"
     "  -c LINE           run LINE as a console command; may be repeated and mixed with --batch\n"
     "  --stop-on-error   end the run at the first line that fails\n"
+    "  --strict          count a line that warns (a lossy conversion, a file read otherwise\n"
+    "                    than named) as failed\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
     "Exit status: 0 when every line ran, 1 when a line failed (an unknown command, a file\n"
-    "that could not be read or written, refused input, a line over 64 KiB) or standard\n"
-    "output could not be written, 2 for a bad command line or a batch file that cannot be opened.\n";
+    "that could not be read or written, refused input, a line over 64 KiB, a warning with\n"
+    "--strict) or standard output could not be written, 2 for a bad command line or a batch\n"
+    "file that cannot be opened.\n";
 
 bool parseBatchArguments(int argc, char** argv, BatchOptions& options, std::string& error) {
     if (argc <= 1) {
@@ -38,6 +41,8 @@ bool parseBatchArguments(int argc, char** argv, BatchOptions& options, std::stri
             options.version = true;
         } else if (arg == "--stop-on-error") {
             options.stopOnError = true;
+        } else if (arg == "--strict") {
+            options.strict = true;
         } else if (arg == "--batch" || arg == "-c") {
             if (i + 1 >= argc) {
                 error = "spritefold: " + arg + " needs an argument\n";
@@ -112,8 +117,10 @@ public:
     bool runLine(const std::string& line) {
         Console& console = *editor_.console;
         const uint64_t failuresBefore = console.failureCount();
+        const uint64_t warningsBefore = console.warningCount();
         const bool unknown = console.enterLine(line) == COMMAND_FAILED;
-        return finishLine(unknown || console.failureCount() != failuresBefore);
+        const bool warned = options_.strict && console.warningCount() != warningsBefore;
+        return finishLine(unknown || console.failureCount() != failuresBefore || warned);
     }
 
     bool refuseLongLine(const std::string& source, uint64_t number) {

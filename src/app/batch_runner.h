@@ -17,6 +17,7 @@ struct BatchOptions {
     bool version = false;
     bool interactive = false;  // no arguments: start the window program
     bool stopOnError = false;  // end the run at the first line that fails
+    bool strict = false;       // a line that prints a warning fails
 };
 
 // Longest batch line run; longer lines are refused (and skipped) with their line number.

@@ -212,6 +212,24 @@ TEST_F(BatchStream, FailedSavesAndRefusedInputFailTheRun) {
     EXPECT_EQ(status, 0);
 }
 
+TEST_F(BatchStream, WithStrictAWarningFailsTheRun) {
+    // Converting S1 mappings whose piece reaches past S1's x byte: a lossy save, with a warning.
+    const std::vector<std::string> lines = {"-c", "create_mappings_s3", "-c", "edit", "-c", "save_mappings_s1 out.smp"};
+    auto [status, out] = run(lines);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("warning:\nconverting into sonic 1 mappings\nformat!\n\n"), std::string::npos);
+    std::vector<std::string> strict = lines;
+    strict.insert(strict.begin(), "--strict");
+    std::tie(status, out) = run(strict);
+    EXPECT_EQ(status, 1);
+    strict.push_back("-c");
+    strict.push_back("version");
+    strict.insert(strict.begin(), "--stop-on-error");
+    std::tie(status, out) = run(strict);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.find("cobalt edition."), std::string::npos);  // the run ended at the warning
+}
+
 TEST_F(BatchStream, AFullStandardOutputFailsTheRun) {
     for (const char* arguments : {" -c version", " --version"}) {
         const std::string command = std::string(SPRITEFOLD_BINARY) + arguments + " >/dev/full 2>/dev/null";
