@@ -868,7 +868,7 @@ private:
         }
         if (written2 == 0) return {};
         if (notes_) notes_->writtenVersion = 2;
-        return "the cues are written for dplc version 2: every count equals the entries after it, where version 3 "
+        return "the cues are written for dplc version 2:\neach count equals the entries after it,\nwhere version 3 "
                "counts one less";
     }
 
