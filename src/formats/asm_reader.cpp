@@ -1117,6 +1117,12 @@ private:
         load.warnings = warnings_;
         load.bytes = image_;
         load.tableOffset = table.address;
+        for (const std::string& label : source_.labels_) {
+            const auto symbol = symbols_.find(label);
+            if (symbol != symbols_.end() && symbol->second.state == Symbol::State::Place) {
+                load.labelPlaces.emplace_back(label, symbol->second.value);
+            }
+        }
         load.source = std::move(source_);
         return load;
     }

@@ -191,6 +191,7 @@ struct AsmLoad {
     // an even place), and the chosen table's place in them.
     std::vector<uint8_t> bytes;
     int64_t tableOffset = 0;
+    std::vector<std::pair<std::string, int64_t>> labelPlaces;  // every label of the file and its place in them
 };
 
 // Reads a whole source file. version: 1, 2 or 3 (SonicMappingsVer or SonicDplcVer).
