@@ -10,8 +10,8 @@
 // with the file of its folder that defines it, as "with" does.
 // Every table of every file must load and write back identical when unedited. Its frames are
 // checked against:
-//   - the binary loader reading the bytes the source builds (its own rule for where the
-//     table ends; frames past the text's last entry are not compared);
+//   - the binary loader reading the bytes that the text of an unedited save builds (its own
+//     rule for where the table ends; frames past the text's last entry are not compared);
 //   - the addresses disassemblers put in labels: Map_obj26_00D8 stands $D8 after its table,
 //     and word_185F68 $1A after word_185F4E;
 //   - with SAMPLES_FOLDER, the S2 binaries beside their sources (s2/obj26.bin, Sonic.bin,
@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,10 +276,28 @@ Loaded loadSource(const Source& source, const std::string& text, const std::stri
     return result;
 }
 
-bool unchangedOnWrite(const AsmLoad& load, const std::string& text, AsmKind kind, int version) {
+// The text an unedited save writes.
+std::string unedited(const AsmLoad& load, AsmKind kind, int version) {
     std::vector<AsmFrameOut> frames;
     for (size_t i = 0; i < load.records.size(); ++i) frames.push_back({load.frameLabels[i], load.records[i]});
-    return writeAsm(&load.source, load.tableLabel, frames, kind, version, load.form) == text;
+    return writeAsm(&load.source, load.tableLabel, frames, kind, version, load.form);
+}
+
+// Writes the table back unedited, and checks the frames of the bytes that text builds.
+bool checkTable(const Source& source, const Loaded& loaded, const std::string& text, Evidence& evidence) {
+    const AsmLoad& load = *loaded.load;
+    const std::string saved = unedited(load, source.kind, loaded.version);
+    std::vector<AsmOtherSource> others;
+    std::vector<std::string> otherTexts;
+    for (const std::string& other : loaded.others) otherTexts.push_back(textOf(other));
+    for (size_t k = 0; k < loaded.others.size(); ++k) others.push_back({loaded.others[k], otherTexts[k]});
+    const auto again = parseAsm(saved, source.kind, loaded.version, load.tableLabel, others);
+    if (!again || again->records != load.records) {
+        failed(source.path.string() + " " + load.tableLabel + ": its unedited save reads otherwise");
+    } else {
+        checkBinaryLoader(source, *again, loaded.version, evidence);
+    }
+    return saved == text;
 }
 
 void compareWithBinary(const fs::path& sources, const fs::path& samples, const char* asmPath, const char* binPath,
@@ -340,8 +359,7 @@ int main(int argc, char** argv) {
             for (const std::string& other : first.others) with += " " + fs::path(other).filename().string();
             withOthers.push_back(name + " with" + with);
         }
-        if (!first.load->warnings.empty()) ++f.warnedFiles;
-        f.warnings += static_cast<int>(first.load->warnings.size());
+        std::set<std::string> warnings;  // of every table, each line once
         bool loaded = true, identical = true;
         for (const std::string& table : first.load->tableLabels) {
             const Loaded each = loadSource(source, text, table);
@@ -358,15 +376,17 @@ int main(int argc, char** argv) {
                 std::printf("  %s: %s read as version %d cues\n", name.c_str(), table.c_str(), cues.version);
                 ++f.tables;
                 f.frames += static_cast<int>(cues.load->records.size());
-                if (!unchangedOnWrite(*cues.load, text, AsmKind::Dplc, cues.version)) identical = false;
-                checkBinaryLoader(asCues, *cues.load, cues.version, evidence);
+                warnings.insert(cues.load->warnings.begin(), cues.load->warnings.end());
+                if (!checkTable(asCues, cues, text, evidence)) identical = false;
                 continue;
             }
             ++f.tables;
             f.frames += static_cast<int>(each.load->records.size());
-            if (!unchangedOnWrite(*each.load, text, source.kind, each.version)) identical = false;
-            checkBinaryLoader(source, *each.load, each.version, evidence);
+            warnings.insert(each.load->warnings.begin(), each.load->warnings.end());
+            if (!checkTable(source, each, text, evidence)) identical = false;
         }
+        if (!warnings.empty()) ++f.warnedFiles;
+        f.warnings += static_cast<int>(warnings.size());
         checkLabels(source, *first.load, evidence);
         if (!identical) failed(source.path.string() + ": does not write back unchanged");
         f.loaded += loaded;
