@@ -224,16 +224,22 @@ void checkLabels(const Source& source, const AsmLoad& load, Evidence& evidence) 
         }
     }
     if (found.empty()) return;
-    const int64_t base = std::max_element(bases.begin(), bases.end(), [](const auto& a, const auto& b) {
-                             return a.second < b.second;
-                         })->first;
+    const auto most = std::max_element(bases.begin(), bases.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+    });
+    // With no difference more common than another the names cannot tell which one is off.
+    const bool tied = std::count_if(bases.begin(), bases.end(), [&](const auto& b) { return b.second == most->second; }) > 1;
     for (const auto& [label, difference] : found) {
         ++evidence.labels;
-        if (difference == base) {
+        if (difference == most->first) {
             ++evidence.labelsAgreeing;
+        } else if (tied) {
+            std::printf("  label %s of %s disagrees by $%llX with the other labels' names\n", label.c_str(),
+                        source.path.filename().string().c_str(),
+                        static_cast<unsigned long long>(difference - most->first));
         } else {
             std::printf("  label %s of %s stands $%llX from where its name says\n", label.c_str(),
-                        source.path.filename().string().c_str(), static_cast<unsigned long long>(difference - base));
+                        source.path.filename().string().c_str(), static_cast<unsigned long long>(difference - most->first));
         }
     }
 }
