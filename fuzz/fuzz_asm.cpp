@@ -1,10 +1,13 @@
 // The assembly-source reader and writer. Byte 0 picks the kind (bit 0: DPLC), the version
-// (bits 1-2: 1, 2, 3, 3) and the table (bits 4-5: the first to fourth of the file); the rest
-// is the text. Whatever parses must write back identical when unedited, and read back to the
-// same records when written anew, converted to the other form or edited.
+// (bits 1-2: 1, 2, 3, 3), whether the text after its first form feed is another file read for
+// its labels (bit 3) and the table (bits 4-5: the first to fourth of the file); the rest is
+// the text. Whatever parses must write back identical when unedited, and read back to the
+// same records when written anew, converted to the other form or edited (unless the writer
+// says no text can, which a save refuses).
 
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +27,9 @@ std::vector<uint8_t> inMacroForm(std::vector<uint8_t> record, AsmKind kind, int 
 // A frame that a macro-form file keeps in plain rows (edited or not) keeps its high shape bits,
 // so where the writer had the loaded source (`rowsMayStay`) either record is right.
 void expectRecords(const std::string& text, AsmKind kind, int version, AsmForm form, std::string_view table,
-                   const std::vector<AsmFrameOut>& frames, bool rowsMayStay) {
-    const auto back = parseAsm(text, kind, version, table);
+                   const std::vector<AsmFrameOut>& frames, bool rowsMayStay,
+                   std::span<const AsmOtherSource> others = {}) {
+    const auto back = parseAsm(text, kind, version, table, others);
     if (!back) std::abort();
     if (back->records.size() != frames.size()) std::abort();
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -42,13 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const AsmKind kind = (data[0] & 1) != 0 ? AsmKind::Dplc : AsmKind::Mappings;
     const int version = 1 + (data[0] >> 1 & 3) % 3;
     const size_t tableChoice = data[0] >> 4 & 3;
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string otherText;
+    if ((data[0] & 8) != 0 && text.find('\f') != std::string::npos) {
+        otherText = text.substr(text.find('\f') + 1);
+        text.resize(text.find('\f'));
+    }
+    std::vector<AsmOtherSource> others;
+    if (!otherText.empty()) others.push_back({"other.asm", otherText});
 
-    auto first = parseAsm(text, kind, version, {});
+    auto first = parseAsm(text, kind, version, {}, others);
     if (!first) return 0;
     std::string table = first->tableLabel;
     if (tableChoice < first->tableLabels.size()) table = first->tableLabels[tableChoice];
-    auto load = parseAsm(text, kind, version, table);
+    auto load = parseAsm(text, kind, version, table, others);
     if (!load) return 0;  // that table names a frame the file lacks
     if (load->records.size() != load->frameLabels.size()) std::abort();
 
@@ -80,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         edited.insert(edited.begin(), AsmFrameOut{"", last.record});
     }
     if (edited.empty()) return 0;
-    expectRecords(writeAsm(&load->source, load->tableLabel, edited, kind, version, load->form), kind, version,
-                  load->form, load->tableLabel, edited, true);
+    AsmWriteNotes notes;
+    const std::string written = writeAsm(&load->source, load->tableLabel, edited, kind, version, load->form, {}, &notes);
+    if (!notes.failure.empty()) return 0;
+    expectRecords(written, kind, version, load->form, load->tableLabel, edited, true, others);
     return 0;
 }

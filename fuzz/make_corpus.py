@@ -439,7 +439,8 @@ def console_corpus():
 # ---------------------------------------------------------------- assembly sources
 
 def asm_corpus():
-    # Selector byte: bit 0 DPLC, bits 1-2 version - 1, bits 4-5 the table.
+    # Selector byte: bit 0 DPLC, bits 1-2 version - 1, bit 3 another file after a form feed,
+    # bits 4-5 the table.
     def put_asm(name, dplc, version, text, table=0):
         put('asm', name, bytes([(1 if dplc else 0) | (version - 1) << 1 | table << 4]) + text.encode())
     put_asm('macro_local_v1.asm', False, 1,
@@ -466,6 +467,35 @@ def asm_corpus():
     put_asm('dplc_raw_v2.asm', True, 2,
             'PLC_Ship_:\n\t\tdc.w word_7000-PLC_Ship_\n\t\tdc.w word_7002-PLC_Ship_\nword_7000:\tdc.w 0\n'
             'word_7002:\tdc.w 2\n\t\tdc.w $5000\n\t\tdc.w $0FDF\t\t; tail\n')
+    asm_quirk_corpus(put_asm)
+
+
+def asm_quirk_corpus(put_asm):
+    """Sources that assemble although a tidy reader refuses them."""
+    put_asm('after_end_inside_v1.asm', False, 1,
+            'Base = 4\nMap_Orb:\tmappingsTable\n\tmappingsTableEntry.w\t.half\n\tmappingsTableEntry.w\t.whole\n'
+            '\tmappingsTableEntry.w\t.half+2\n\n.whole:\tspriteHeader\n\tspritePiece\t-8, -$10, 2, 2, Base, 0, 0, 0, 0\n'
+            '.half:\tspritePiece\t-8, 0, 2, 2, Base*2, 0, 0, 0, 0\n.dot\tEQU\t*+1\n.whole_End\n'
+            '\tspritePiece\t0, 8, 1, 1, 8, 0, 0, 0, 0\n\n\teven\n')
+    put_asm('self_and_end_label_v2.asm', False, 2,
+            'Map_Pair:\tmappingsTable\n\tmappingsTableEntry.w\tMap_Pair\n\tmappingsTableEntry.w\tMap_Pair_A\n'
+            '\tmappingsTableEntry.w\tMap_Pair_A_End\n\tmappingsTableEntry.w\tMap_Pair_B\n\n'
+            'Map_Pair_A:\tspriteHeader\n\tspritePiece\t-8, -8, 2, 2, 0, 0, 0, 0, 0\nMap_Pair_A_End\n'
+            'Map_Pair_B:\tspriteHeader\n\tspritePiece\t-4, -4, 1, 1, 4, 0, 0, 0, 0\nMap_Pair_B_End\n\n\teven\n')
+    put_asm('counts_and_rows_v3.asm', False, 3,
+            'Map_Run_:\n\t\tdc.w word_1006-Map_Run_\n\t\tdc.w word_100E-Map_Run_\n\t\tdc.w word_1016-Map_Run_\n'
+            'word_1006:\tdc.w 2\t; reads on\n\t\tdc.b  $F0,   5,   0,   0, $FF, $F8\n'
+            'word_100E:\tdc.w 1\n\t\tdc.b  $F8,   5,   0,   4, $FF, $F8\n'
+            'word_1016:\tdc.w 0\n\t\tdc.b  $F8,   5,   0,   8, $FF, $F8\n')
+    # Bit 3: the text after the form feed is another file read for its labels.
+    put('asm', 'split_files_v3.asm', bytes([(3 - 1) << 1 | 8]) + (
+        'Map_Splash_:\n\t\tdc.w Frame_4004-Map_Splash_\n\t\tdc.w Frame_5004-Map_Splash_\n'
+        'Frame_4004:\tdc.w 1\n\t\tdc.b  $F0,  $B,   0,   0, $FF, $E8\n\f'
+        'Map_Splash2_:\n\t\tdc.w Frame_5004-Map_Splash2_\n\t\tdc.w Frame_4004-Map_Splash2_\n'
+        'Frame_5004:\tdc.w 1\n\t\tdc.b  $F8,   5,   0,   8, $FF, $F8\n').encode())
+    put_asm('cues_short_count_v3.asm', True, 3,
+            'PLC_Flash_:\n\t\tdc.w word_4004-PLC_Flash_\n\t\tdc.w word_400A-PLC_Flash_\nword_4004:\tdc.w 1\n'
+            '\t\tdc.w $0012\n\t\tdc.w $0031\nword_400A:\tdc.w 0\n\t\tdc.w $0043\n\t\tdc.w 0\n\t\tdc.w $0057\n')
 
 
 def dplc_corpus():

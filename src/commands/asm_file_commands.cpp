@@ -9,28 +9,77 @@
 #include "commands/mapping_messages.h"
 #include "formats/mappings_layout.h"
 
+AsmLoadArguments asmLoadArguments(const CommandArgs& args) {
+    AsmLoadArguments arguments;
+    arguments.fileName = fileNameToFirstSpace(args);
+    int next = 2;
+    const auto word = [&](int i) { return std::string(args.arg(i).value_or(std::string_view{})); };
+    if (args.count() > next && lowerCase(word(next)) != "with") arguments.tableLabel = word(next++);
+    if (args.count() > next && lowerCase(word(next)) == "with") {
+        for (int i = next + 1; i < args.count(); ++i) arguments.otherFiles.push_back(word(i));
+    }
+    return arguments;
+}
+
+std::optional<std::vector<AsmOtherFile>> readOtherFilesReporting(const AsmLoadArguments& arguments, Console& console) {
+    Result<std::vector<AsmOtherFile>> others = readOtherFiles(arguments.otherFiles);
+    if (!others) {
+        printFileError(console, others.reason());
+        return std::nullopt;
+    }
+    return std::move(*others);
+}
+
+std::string asmLoadAdvice(const AsmTables& tables, const AsmLoadArguments& arguments, const std::string& command) {
+    const std::string table = arguments.tableLabel.empty() ? "" : " " + arguments.tableLabel;
+    if (!tables.labelElsewhere.empty()) {
+        return ";\nif another file defines it, use \"" + command + " FILE" + table + " with OTHERFILE\"";
+    }
+    if (tables.writtenVersion != 0) {
+        const std::string other = command.substr(0, command.size() - 1) + std::to_string(tables.writtenVersion);
+        return ";\nuse \"" + other + " FILE" + table + "\"";
+    }
+    return {};
+}
+
+void printAsmLoadWarnings(const AsmTables& tables, const std::string& fileName, Console& console) {
+    if (tables.warnings.empty()) return;
+    for (const std::string& warning : tables.warnings) console.printWarning("warning: " + fileName + ": " + warning + ".\n");
+    console.print("\n");
+}
+
+void printMovedFrames(const TableFile& file, Console& console) {
+    for (const std::string& note : movedFrameNotes(file)) console.printWarning("warning: " + note + ".\n");
+}
+
 void loadMappingsAsmCommand(SpriteObject& object, MappingFormat layout, CommandArgs& args, Console& console) {
     const int number = formatNumber(layout);
+    const std::string command = "load_mappings_asm_s" + std::to_string(number);
     if (args.count() < 2) {
-        console.printFailure("use:\nload_mappings_asm_s" + std::to_string(number) + " [filename.asm] tablelabel.\n\n");
+        console.printFailure("use:\n" + command + " [filename.asm] tablelabel with otherfiles.asm.\n\n");
         return;
     }
     if (object.mappings().loaded()) {
         console.printFailure(MAPPINGS_ALREADY_LOADED);
         return;
     }
-    const std::string fileName = fileNameToFirstSpace(args);
-    const std::string tableLabel(args.arg(2).value_or(std::string_view{}));
+    const AsmLoadArguments arguments = asmLoadArguments(args);
+    const std::string& fileName = arguments.fileName;
+    const std::string& tableLabel = arguments.tableLabel;
     object.setFormat(layout);
     const auto bytes = readFileReporting(console, fileName);
     if (!bytes) return;
+    const auto others = readOtherFilesReporting(arguments, console);
+    if (!others) return;
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     AsmTables tables;
-    Result<LoadedMappings> loaded = mappingsFromAsm(text, fileName, layout, tableLabel, &tables);
+    Result<LoadedMappings> loaded = mappingsFromAsm(text, fileName, layout, tableLabel, &tables, *others);
     if (!loaded) {
-        console.printFailure("cannot load the mappings!\n" + fileName + ": " + loaded.reason() + ".\n\n");
+        console.printFailure("cannot load the mappings!\n" + fileName + ": " + loaded.reason() +
+                             asmLoadAdvice(tables, arguments, command) + ".\n\n");
         return;
     }
+    printAsmLoadWarnings(tables, fileName, console);
     printLoadHeader(argumentLine(args), loaded->frames.size(), console);
     if (tableLabel.empty()) reportTableChoice(tables, console);
     printLoadedFrames(loaded->frames, console);
@@ -75,6 +124,7 @@ void saveMappingsAsmCommand(SpriteObject& object, MappingFormat layout, CommandA
     }
     if (!allowTablesLeftOut(*file, object.origins().mappings, target.fileName, console)) return;
     if (!writeFileReporting(console, target.fileName, file->bytes)) return;
+    printMovedFrames(*file, console);
     if (layout == mappings.format) object.markMappingsSaved(target);
     printSavedFrames(mappings, console);
     console.print("\nsonic " + std::to_string(number) + " mappings successfully saved into " + target.fileName + " (" +

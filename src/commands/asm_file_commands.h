@@ -4,16 +4,43 @@
 // is not written in such a file: the assembler symbol SonicMappingsVer (1, 2 or 3) picks it,
 // so the command names it, as the binary loaders do.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/command_args.h"
 #include "console/console.h"
 #include "formats/object_files.h"
 #include "model/sprite_object.h"
 
-// load_mappings_asm_s1 / _s2 / _s3 [file.asm] [TableLabel]: loads the named table (the first
-// one of the file when none is named, listing the others), keeping every frame's label.
+// load_mappings_asm_s1 / _s2 / _s3 [file.asm] [TableLabel] [with other.asm...]: loads the
+// named table (the first one of the file when none is named, listing the others), keeping
+// every frame's label; the files after "with" are read for labels the table names that its
+// own file does not define. Where the text and the game disagree the load warns, naming the
+// line.
 void loadMappingsAsmCommand(SpriteObject& object, MappingFormat layout, CommandArgs& args, Console& console);
+
+// The arguments of an assembly load: the file, the table label (empty: the file's first
+// table) and the files named after the word "with".
+struct AsmLoadArguments {
+    std::string fileName;
+    std::string tableLabel;
+    std::vector<std::string> otherFiles;
+};
+AsmLoadArguments asmLoadArguments(const CommandArgs& args);
+
+// Reads the files named after "with"; nothing after printing why one cannot be read.
+std::optional<std::vector<AsmOtherFile>> readOtherFilesReporting(const AsmLoadArguments& arguments, Console& console);
+
+// What follows the reason of a refused assembly load: how to load it instead (another file
+// for a label, or another command for another DPLC version); empty when nothing would help.
+std::string asmLoadAdvice(const AsmTables& tables, const AsmLoadArguments& arguments, const std::string& command);
+
+// The load's warnings, one a line naming the file, and a blank line after them.
+void printAsmLoadWarnings(const AsmTables& tables, const std::string& fileName, Console& console);
+
+// The notes of a save that moved frames into new blocks, as warnings.
+void printMovedFrames(const TableFile& file, Console& console);
 
 // save_mappings_asm_s1 / _s2 / _s3 [file.asm] [macro|raw]: writes the mappings as assembly
 // source, by default in the form they were loaded from (macro for mappings from elsewhere),

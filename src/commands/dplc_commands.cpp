@@ -60,25 +60,31 @@ void loadDplcCommand(SpriteObject& object, MappingFormat version, CommandArgs& a
 
 void loadDplcAsmCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console) {
     const int number = formatNumber(version);
+    const std::string command = "load_dplc_asm_s" + std::to_string(number);
     if (args.count() < 2) {
-        console.printFailure("use:\nload_dplc_asm_s" + std::to_string(number) + " [filename.asm] tablelabel.\n\n");
+        console.printFailure("use:\n" + command + " [filename.asm] tablelabel with otherfiles.asm.\n\n");
         return;
     }
     if (object.dplc().loaded) {
         console.printFailure(CUES_ALREADY_LOADED);
         return;
     }
-    const std::string fileName = fileNameToFirstSpace(args);
-    const std::string tableLabel(args.arg(2).value_or(std::string_view{}));
+    const AsmLoadArguments arguments = asmLoadArguments(args);
+    const std::string& fileName = arguments.fileName;
+    const std::string& tableLabel = arguments.tableLabel;
     const auto bytes = readFileReporting(console, fileName);
     if (!bytes) return;
+    const auto others = readOtherFilesReporting(arguments, console);
+    if (!others) return;
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     AsmTables tables;
-    Result<LoadedDplc> loaded = cuesFromAsm(text, fileName, version, tableLabel, &tables);
+    Result<LoadedDplc> loaded = cuesFromAsm(text, fileName, version, tableLabel, &tables, *others);
     if (!loaded) {
-        console.printFailure("cannot load the cues!\n" + fileName + ": " + loaded.reason() + ".\n\n");
+        console.printFailure("cannot load the cues!\n" + fileName + ": " + loaded.reason() +
+                             asmLoadAdvice(tables, arguments, command) + ".\n\n");
         return;
     }
+    printAsmLoadWarnings(tables, fileName, console);
     const size_t lists = loaded->frames.size();
     object.loadDplc(std::move(*loaded));
     reportLoaded(object, lists, fileName, version, console);
@@ -131,6 +137,7 @@ void saveDplcAsmCommand(SpriteObject& object, MappingFormat version, CommandArgs
     }
     if (!allowTablesLeftOut(*file, object.origins().cues, target.fileName, console)) return;
     if (!writeFileReporting(console, target.fileName, file->bytes)) return;
+    printMovedFrames(*file, console);
     if (version == object.dplc().version) object.markCuesSaved(target);
     console.printf("saved the cues of %d frames into\n%s (dplc version %d, %s form).\n\n",
                    static_cast<int>(object.dplcLists().size()), target.fileName.c_str(), number,

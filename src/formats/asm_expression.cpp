@@ -23,7 +23,8 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // Recursive descent over one expression; every failure ends the whole evaluation.
 class Evaluator {
 public:
-    explicit Evaluator(std::string_view text) : text_(text) {}
+    Evaluator(std::string_view text, const AsmSymbols* symbols, int64_t location)
+        : text_(text), symbols_(symbols), location_(location) {}
 
     Result<int64_t> run() {
         skipBlanks();
@@ -40,6 +41,8 @@ private:
     static constexpr int MAX_DEPTH = 64;
 
     std::string_view text_;
+    const AsmSymbols* symbols_;
+    int64_t location_;
     size_t position_ = 0;
     int depth_ = 0;
 
@@ -162,6 +165,8 @@ private:
             if (!take(")")) return unexpected();
             return value;
         }
+        // Where an operand stands, "*" is the place of the statement.
+        if (symbols_ != nullptr && take("*")) return location_;
         return parseNumber();
     }
 
@@ -183,6 +188,7 @@ private:
             base = 2;
             digits.remove_prefix(1);
         } else if (!isDigit(word[0])) {
+            if (symbols_ != nullptr && *symbols_ && isLabelStart(word[0])) return (*symbols_)(word);
             return fail(quoted(word) + " is not a number");
         }
         if (digits.empty()) return fail(quoted(word) + " is not a number");
@@ -204,7 +210,11 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-Result<int64_t> evaluateAsmExpression(std::string_view text) { return Evaluator(text).run(); }
+Result<int64_t> evaluateAsmExpression(std::string_view text) { return Evaluator(text, nullptr, 0).run(); }
+
+Result<int64_t> evaluateAsmExpression(std::string_view text, const AsmSymbols& symbols, int64_t location) {
+    return Evaluator(text, &symbols, location).run();
+}
 
 bool isAsmLabel(std::string_view text) {
     if (text.empty() || !isLabelStart(text[0])) return false;

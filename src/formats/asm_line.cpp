@@ -45,12 +45,18 @@ Result<AsmLineParts> scanAsmLine(std::string_view line) {
         // After a colon the line may go on at once ("Frame:dc.b 0"), as after an indented one.
         if (at < line.size() && line[at] == ':') {
             ++at;
-        } else if (!endsWord(line, at)) {
+        } else if (!endsWord(line, at) && line[at] != '=') {
             return unreadable(line, at);
         }
     }
     at = skipBlanks(line, at);
-    if (at < line.size() && line[at] != ';') {
+    // "Name = value" (also ":="): a constant, "=" standing as its directive.
+    if (!parts.label.empty() && at < line.size() && line[at] == '=') {
+        parts.mnemonic = line.substr(at, 1);
+        parts.mnemonicBegin = at;
+        parts.mnemonicEnd = at + 1;
+        at += 1;
+    } else if (at < line.size() && line[at] != ';') {
         size_t end = nameEnd(line, at);
         if (end == at) return unreadable(line, at);
         if (parts.label.empty() && end < line.size() && line[end] == ':') {

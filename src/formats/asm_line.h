@@ -1,7 +1,8 @@
 #pragma once
 // One line of assembly source taken apart the way the assembler reads it:
 //   [label[:]] [mnemonic [operands]] [; comment]
-// A label starts in column 0 (colon optional) or, indented, ends with a colon. Positions
+// A label starts in column 0 (colon optional) or, indented, ends with a colon. "Label = value"
+// (or ":=") reads as the directive "=" with the value as its operand. Positions
 // are kept so that a writer can replace a statement and leave the rest of the line alone.
 
 #include <string_view>

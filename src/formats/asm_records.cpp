@@ -15,8 +15,18 @@ struct Field {
     int64_t high;
 };
 
-Result<int64_t> fieldValue(std::string_view arg, const Field& field) {
-    auto value = evaluateAsmExpression(arg);
+// How the arguments of one macro call are evaluated: numbers alone, or with the file's symbols.
+struct Arguments {
+    const AsmSymbols* symbols = nullptr;
+    int64_t location = 0;
+
+    Result<int64_t> value(std::string_view arg) const {
+        return symbols != nullptr ? evaluateAsmExpression(arg, *symbols, location) : evaluateAsmExpression(arg);
+    }
+};
+
+Result<int64_t> fieldValue(std::string_view arg, const Field& field, const Arguments& how) {
+    auto value = how.value(arg);
     if (!value) return value;
     if (*value < field.low || *value > field.high) {
         return fail("\"" + std::string(arg) + "\" is out of range for " + field.name + " (" + asmNumber(field.low) +
@@ -28,14 +38,14 @@ Result<int64_t> fieldValue(std::string_view arg, const Field& field) {
 // Evaluates args against fields, all or nothing.
 template <size_t N>
 Result<std::array<int64_t, N>> fieldValues(std::span<const std::string_view> args, const std::array<Field, N>& fields,
-                                           std::string_view macro) {
+                                           std::string_view macro, const Arguments& how) {
     if (args.size() != N) {
         return fail(std::string(macro) + " takes " + std::to_string(N) + " arguments, not " +
                     std::to_string(args.size()));
     }
     std::array<int64_t, N> values{};
     for (size_t i = 0; i < N; ++i) {
-        auto value = fieldValue(args[i], fields[i]);
+        auto value = fieldValue(args[i], fields[i], how);
         if (!value) return Failure{value.reason()};
         values[i] = *value;
     }
@@ -69,7 +79,8 @@ std::optional<uint32_t> asmCountOfUnits(AsmKind kind, int version, int64_t units
 }
 
 Result<std::vector<uint8_t>> spritePieceBytes(std::span<const std::string_view> args, bool twoPlayer,
-                                              int version) {
+                                              int version, const AsmSymbols* symbols, int64_t location) {
+    const Arguments how{symbols, location};
     const Field x = version == 1 ? Field{"x", -0x80, 0xFF} : Field{"x", -0x8000, 0xFFFF};
     const Field y{"y", -0x80, 0xFF};
     const Field size{"a size in tiles", 1, 4};
@@ -79,11 +90,11 @@ Result<std::vector<uint8_t>> spritePieceBytes(std::span<const std::string_view> 
     std::array<int64_t, 14> v{};
     if (twoPlayer) {
         auto values = fieldValues<14>(
-            args, {{x, y, size, size, tile, flag, flag, pal, flag, tile, flag, flag, pal, flag}}, "spritePiece2P");
+            args, {{x, y, size, size, tile, flag, flag, pal, flag, tile, flag, flag, pal, flag}}, "spritePiece2P", how);
         if (!values) return Failure{values.reason()};
         v = *values;
     } else {
-        auto values = fieldValues<9>(args, {{x, y, size, size, tile, flag, flag, pal, flag}}, "spritePiece");
+        auto values = fieldValues<9>(args, {{x, y, size, size, tile, flag, flag, pal, flag}}, "spritePiece", how);
         if (!values) return Failure{values.reason()};
         std::copy(values->begin(), values->end(), v.begin());
     }
@@ -105,8 +116,10 @@ Result<std::vector<uint8_t>> spritePieceBytes(std::span<const std::string_view> 
     return bytes;
 }
 
-Result<std::vector<uint8_t>> dplcEntryBytes(std::span<const std::string_view> args, int version) {
-    auto values = fieldValues<2>(args, {{{"tiles", 1, DPLC_MAX_TILES}, {"offset", 0, DPLC_MAX_OFFSET}}}, "dplcEntry");
+Result<std::vector<uint8_t>> dplcEntryBytes(std::span<const std::string_view> args, int version,
+                                            const AsmSymbols* symbols, int64_t location) {
+    auto values = fieldValues<2>(args, {{{"tiles", 1, DPLC_MAX_TILES}, {"offset", 0, DPLC_MAX_OFFSET}}}, "dplcEntry",
+                                 Arguments{symbols, location});
     if (!values) return Failure{values.reason()};
     const auto [tiles, offset] = *values;
     const int64_t word = version == 3 ? offset << 4 | (tiles - 1) : (tiles - 1) << 12 | offset;

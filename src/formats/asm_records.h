@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "formats/asm_expression.h"
 #include "model/object_parts.h"
 
 enum class AsmKind { Mappings, Dplc };
@@ -42,11 +43,13 @@ std::optional<uint32_t> asmCountOfUnits(AsmKind kind, int version, int64_t units
 // The bytes of one spritePiece (9 arguments) or spritePiece2P (14) in the version's layout,
 // or why not: a wrong number of arguments, an argument that is no number, or one out of
 // range for its field (x and y must fit their bytes or words; width and height 1-4; tile
-// 0-$7FF; flags 0 or 1; pal 0-3).
+// 0-$7FF; flags 0 or 1; pal 0-3). With symbols, arguments may name labels and constants,
+// and "*" is `location`.
 Result<std::vector<uint8_t>> spritePieceBytes(std::span<const std::string_view> args, bool twoPlayer,
-                                              int version);
+                                              int version, const AsmSymbols* symbols = nullptr, int64_t location = 0);
 // The two bytes of one dplcEntry tiles (1-16), offset (0-$FFF).
-Result<std::vector<uint8_t>> dplcEntryBytes(std::span<const std::string_view> args, int version);
+Result<std::vector<uint8_t>> dplcEntryBytes(std::span<const std::string_view> args, int version,
+                                            const AsmSymbols* symbols = nullptr, int64_t location = 0);
 
 // The macro call that gives a piece's bytes back: spritePiece when an S2 two-player word is
 // the derived one, else spritePiece2P. Shape bits above the low four, which no macro can

@@ -2,6 +2,8 @@
 // original lines, rewriting, dropping and adding only what changed.
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "common/bytes.h"
 #include "formats/asm_expression.h"
@@ -130,9 +132,11 @@ std::string labelFromHint(std::string_view hint, AsmKind kind) {
 
 class AsmWriter {
 public:
+    // careful: every changed frame goes to a new block at the end of the file, nothing is
+    // rewritten or dropped (for edits whose first text does not read back).
     AsmWriter(const AsmSource* source, std::string_view tableLabel, std::span<const AsmFrameOut> frames, AsmKind kind,
-              int version, AsmForm form, std::string_view hint)
-        : source_(source), frames_(frames), kind_(kind), version_(version), form_(form), hint_(hint) {
+              int version, AsmForm form, std::string_view hint, bool careful)
+        : source_(source), frames_(frames), kind_(kind), version_(version), form_(form), hint_(hint), careful_(careful) {
         if (version_ < 1 || version_ > 3) version_ = 3;
         if (!source_) return;
         for (size_t t = 0; t < source_->tables_.size(); ++t) {
@@ -149,15 +153,61 @@ public:
         style_.eol = source_->style_.eol;
     }
 
+    // What the macro form keeps of a record: shape bits above the low four are not expressible.
+    static std::vector<uint8_t> macroExpressible(std::vector<uint8_t> record, AsmKind kind, int version) {
+        if (kind == AsmKind::Dplc) return record;
+        const size_t unit = static_cast<size_t>(asmUnitSize(kind, version));
+        for (size_t at = static_cast<size_t>(asmCountSize(version)) + 1; at < record.size(); at += unit) record[at] &= 0x0F;
+        return record;
+    }
+
+    // Whether an edited text reads back to the frames asked for, while every other table (of this
+    // file and of the files given with it) reads as it did.
+    static bool readsBack(const AsmSource& source, size_t tableIndex, const std::string& text, std::span<const AsmFrameOut> frames,
+                   AsmKind kind, int version, AsmForm form) {
+        std::vector<AsmOtherSource> others;
+        if (source.others_) {
+            for (const auto& other : *source.others_) others.push_back({other.name, other.text});
+        }
+        const auto back = parseAsm(text, kind, version, source.tables_[tableIndex].label, others);
+        if (!back || back->records.size() != frames.size()) return false;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const std::vector<uint8_t>& record = back->records[i];
+            const bool same = record == frames[i].record ||
+                              (form == AsmForm::Macro && record == macroExpressible(frames[i].record, kind, version));
+            if (!same) return false;
+        }
+        const auto& before = source.tableRecords_;
+        const auto& after = back->source.tableRecords_;
+        if (before.size() != after.size()) return false;
+        for (size_t t = 0; t < before.size(); ++t) {
+            if (t == tableIndex) continue;
+            if (before[t].size() != after[t].size()) return false;
+            for (size_t k = 0; k < before[t].size(); ++k) {
+                if (!before[t][k].empty() && before[t][k] != after[t][k]) return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether the write keeps the source's lines (an edit in its own kind, version and form).
+    bool edit() const {
+        return table_ && source_->kind_ == kind_ && source_->version_ == version_ && table_->form == form_;
+    }
+    size_t tableIndex() const { return tableIndex_; }
+    const AsmWriteNotes& notes() const { return notes_; }
+
     std::string write() {
-        const bool edit = table_ && source_->kind_ == kind_ && source_->version_ == version_ && table_->form == form_;
+        const bool edit = this->edit();
         if (table_) {
             if (edit || table_->form == form_) style_ = source_->style_;
             for (const std::string& label : source_->labels_) used_.insert(label);
+            for (const std::string& label : source_->otherLabels_) used_.insert(label);
             std::vector<std::string> unique;
             std::set<std::string_view> seen;
             for (const std::string& label : table_->entries) {
-                if (seen.insert(label).second) unique.push_back(label);
+                // What an entry names with label arithmetic follows no pattern.
+                if (isAsmLabel(label) && seen.insert(label).second) unique.push_back(label);
             }
             pattern_ = detectPattern(unique, table_->label);
             assignWithSource(!edit);
@@ -201,6 +251,8 @@ private:
     std::vector<size_t> entryBlock_;
     std::set<std::string, std::less<>> used_;
     LabelPattern pattern_;
+    bool careful_ = false;
+    AsmWriteNotes notes_;
 
     // --- labels -------------------------------------------------------------------------
 
@@ -275,8 +327,12 @@ private:
                 if (comparable && frames_[groups[g][0]].record == frame.record) keeper = static_cast<int>(g);
             }
             // Unchanged frames keep the block; else the first changed group takes it over,
-            // unless another table still needs it as it was.
-            const int reuse = keeper >= 0 ? keeper : (conversion || !otherUse[static_cast<size_t>(f)]) ? 0 : -1;
+            // unless another table still needs it as it was or its text is not its own. What an
+            // entry names that is no block is written anew in another file.
+            const bool pseudo = !frame.block;
+            int reuse = keeper >= 0 ? keeper : (conversion || !otherUse[static_cast<size_t>(f)]) ? 0 : -1;
+            if (!conversion && (!frame.own || careful_)) reuse = keeper;
+            if (conversion && pseudo) reuse = -1;
             for (size_t g = 0; g < groups.size(); ++g) {
                 Block block;
                 block.record = frames_[groups[g][0]].record;
@@ -294,6 +350,10 @@ private:
                     const std::string label = newLabel();
                     block.labels = {label};
                     for (size_t i : groups[g]) entryLabels_[i] = label;
+                    // A changed frame that could not keep its text: the save says so.
+                    if (!conversion && static_cast<int>(g) != keeper && (!frame.own || careful_)) {
+                        for (size_t i : groups[g]) notes_.moved.push_back({i, frames_[i].label, label});
+                    }
                 }
                 blocks_.push_back(std::move(block));
             }
@@ -532,47 +592,59 @@ private:
         for (size_t b = 0; b < blocks_.size(); ++b) {
             if (blocks_[b].source >= 0) blockOfFrame[static_cast<size_t>(blocks_[b].source)] = static_cast<int>(b);
         }
-        // Frames this table named that no table names now are dropped.
+        // Frames this table named that no table names now are dropped, when their lines hold
+        // them alone.
         const std::vector<bool> otherUse = usedByOtherTables();
         std::vector<bool> dropped(frames.size(), false);
         for (const std::string& label : table_->entries) {
             const auto it = source_->frameByLabel_.find(label);
             if (it == source_->frameByLabel_.end()) continue;
-            dropped[it->second] = blockOfFrame[it->second] < 0 && !otherUse[it->second];
+            const Frame& frame = frames[it->second];
+            dropped[it->second] =
+                frame.block && frame.own && !careful_ && blockOfFrame[it->second] < 0 && !otherUse[it->second];
         }
-        // New blocks follow the block of the frame before them in table order.
-        std::vector<std::vector<size_t>> after(frames.size());
-        std::vector<size_t> atStart;
-        for (size_t b = 0; b < blocks_.size(); ++b) {
-            if (blocks_[b].source >= 0) continue;
-            int anchor = -1;
-            for (size_t j = blocks_[b].entries.front(); j-- > 0 && anchor < 0;) anchor = blocks_[entryBlock_[j]].source;
-            if (anchor >= 0) {
-                after[static_cast<size_t>(anchor)].push_back(b);
-            } else {
-                atStart.push_back(b);
-            }
+        // The line before which the block of a table entry's frame stands, when it is a block.
+        auto blockLine = [&](int f) -> std::optional<size_t> {
+            if (f < 0 || !frames[static_cast<size_t>(f)].block) return std::nullopt;
+            return frames[static_cast<size_t>(f)].spanEnd;
+        };
+        // After the last table or block of the file; or, where a frame reads across that
+        // place, before a closing "even", or at the very end.
+        size_t end = 0;
+        for (const auto& table : source_->tables_) end = std::max(end, table.last);
+        for (const Frame& frame : frames) {
+            if (frame.block) end = std::max(end, frame.spanEnd);
         }
-        // Those with no frame before them go in front of the table's first block, or after
-        // the last table or block of the file when the table keeps none.
+        if (!safeBefore(end)) end = closingLine();
+        // New blocks follow the block of the frame before them in table order; those with no
+        // frame before them go in front of the table's first block, or to the end when the
+        // table keeps none. Where a frame reads across that place, they go to the end too.
         size_t start = source_->lines_.size() + 1;
         for (const Block& block : blocks_) {
-            if (block.source >= 0) start = std::min(start, frames[static_cast<size_t>(block.source)].first);
+            if (block.source >= 0 && frames[static_cast<size_t>(block.source)].block) {
+                start = std::min(start, frames[static_cast<size_t>(block.source)].first);
+            }
         }
-        if (start > source_->lines_.size()) {
-            start = 0;
-            for (const auto& table : source_->tables_) start = std::max(start, table.last);
-            for (const Frame& frame : frames) start = std::max(start, frame.spanEnd);
+        if (start > source_->lines_.size()) start = end;
+        std::map<size_t, std::vector<size_t>> insertAt;
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            if (blocks_[b].source >= 0) continue;
+            std::optional<size_t> place;
+            for (size_t j = blocks_[b].entries.front(); j-- > 0 && !place;) place = blockLine(blocks_[entryBlock_[j]].source);
+            size_t line = place.value_or(start);
+            if (careful_ || !safeBefore(line)) line = end;
+            insertAt[line].push_back(b);
         }
         std::vector<int> frameAt(source_->lines_.size(), -1);
-        for (size_t f = 0; f < frames.size(); ++f) frameAt[frames[f].first] = static_cast<int>(f);
+        for (size_t f = 0; f < frames.size(); ++f) {
+            if (frames[f].block) frameAt[frames[f].first] = static_cast<int>(f);
+        }
 
-        bool startDone = false;
         size_t line = 0;
         while (line < source_->lines_.size()) {
-            if (line == start && !startDone) {
-                emitNewBlocks(atStart);
-                startDone = true;
+            if (const auto here = insertAt.find(line); here != insertAt.end()) {
+                emitNewBlocks(here->second);
+                insertAt.erase(here);
             }
             if (line == table_->first) {
                 emitTable();
@@ -590,12 +662,34 @@ private:
                 } else {
                     copy(frame.first, frame.spanEnd);
                 }
-                emitNewBlocks(after[static_cast<size_t>(f)]);
                 continue;
             }
             copy(line++);
         }
-        if (!startDone) emitNewBlocks(atStart);
+        for (const auto& [at, list] : insertAt) emitNewBlocks(list);
+    }
+
+    // Whether new lines may go before line `line`: no frame of any table reads bytes across
+    // that place (it would read the new block instead).
+    bool safeBefore(size_t line) const {
+        const auto& places = source_->lineAddress_;
+        if (line >= places.size()) return true;
+        const int64_t at = places[line];
+        return std::none_of(source_->readSpans_.begin(), source_->readSpans_.end(),
+                            [&](const std::pair<int64_t, int64_t>& span) { return span.first < at && at < span.second; });
+    }
+
+    // The file's last statement when it is an "even" that closes it, else the end of the file.
+    size_t closingLine() const {
+        const auto& lines = source_->lines_;
+        for (size_t line = lines.size(); line-- > 0;) {
+            const auto parts = scanAsmLine(lines[line].text);
+            if (!parts || parts->mnemonic.empty()) continue;
+            return parts->label.empty() && parts->mnemonic.size() == 4 && (parts->mnemonic == "even" || parts->mnemonic == "EVEN")
+                       ? line
+                       : lines.size();
+        }
+        return lines.size();
     }
 
     void emitTable() {
@@ -614,14 +708,23 @@ private:
         // An old entry line stays where it holds just that entry at the same place.
         const auto& lines = table.entryLines;
         for (size_t i = 0; i < entryLabels_.size(); ++i) {
-            const bool same = i < table.entries.size() && table.entries[i] == entryLabels_[i] &&
-                              (i == 0 || lines[i - 1] != lines[i]) && (i + 1 == lines.size() || lines[i + 1] != lines[i]) &&
-                              unlabelled(lines[i]);
-            if (same) {
+            const bool kept = i < table.entries.size() && table.entries[i] == entryLabels_[i] &&
+                              (i == 0 || lines[i - 1] != lines[i]) && (i + 1 == lines.size() || lines[i + 1] != lines[i]);
+            const bool labelled = i < lines.size() && !unlabelled(lines[i]);
+            if (kept && !labelled) {
                 copy(lines[i]);
-            } else {
-                emit(entryLine(i, entryLabels_[i]));
+                continue;
             }
+            // A label on a macro entry's line stays: on the line, or on its own when the entry changes.
+            if (table.form == AsmForm::Macro && labelled) {
+                if (kept) {
+                    copy(lines[i]);
+                    continue;
+                }
+                const auto parts = scanAsmLine(source_->lines_[lines[i]].text);
+                if (parts) emit(std::string(parts->label) + style_.labelAfter);
+            }
+            emit(entryLine(i, entryLabels_[i]));
         }
     }
 
@@ -789,7 +892,16 @@ std::vector<std::string> asmTablesLeftOut(const AsmSource& source, std::string_v
 }
 
 std::string writeAsm(const AsmSource* original, std::string_view tableLabel, std::span<const AsmFrameOut> frames,
-                     AsmKind kind, int version, AsmForm form, std::string_view tableLabelHint) {
-    AsmWriter writer(original, tableLabel, frames, kind, version, form, tableLabelHint);
-    return writer.write();
+                     AsmKind kind, int version, AsmForm form, std::string_view tableLabelHint, AsmWriteNotes* notes) {
+    AsmWriter writer(original, tableLabel, frames, kind, version, form, tableLabelHint, false);
+    std::string text = writer.write();
+    if (notes) *notes = writer.notes();
+    if (!writer.edit() || AsmWriter::readsBack(*original, writer.tableIndex(), text, frames, kind, version, form)) return text;
+    // A frame reads across what the edit moved: every changed frame goes to the end instead.
+    AsmWriter careful(original, tableLabel, frames, kind, version, form, tableLabelHint, true);
+    std::string again = careful.write();
+    if (notes) *notes = careful.notes();
+    if (AsmWriter::readsBack(*original, careful.tableIndex(), again, frames, kind, version, form)) return again;
+    if (notes) notes->failure = "no text reads back to these frames while the file's other frames read as before";
+    return again;
 }

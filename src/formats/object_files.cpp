@@ -63,15 +63,18 @@ std::vector<AsmFrameOut> asmFrames(const SpriteMappings& mappings, MappingFormat
 }
 
 // An assembly file of the table: the loaded source kept where it can be, or a new file.
-TableFile asmFile(const MappingsSource* source, std::span<const AsmFrameOut> frames, AsmKind kind,
-                  const TableOrigin& target) {
+Result<TableFile> asmFile(const MappingsSource* source, std::span<const AsmFrameOut> frames, AsmKind kind,
+                          const TableOrigin& target) {
     const AsmSource* assembly = source != nullptr ? source->assembly.get() : nullptr;
     const int version = formatNumber(target.layout);
     TableFile file;
     if (assembly != nullptr) file.tablesLeftOut = asmTablesLeftOut(*assembly, source->tableLabel, kind, version, target.form);
+    AsmWriteNotes notes;
     const std::string text = writeAsm(assembly, assembly != nullptr ? source->tableLabel : std::string(), frames, kind,
-                                      version, target.form, tableLabelHint(target.fileName, kind));
+                                      version, target.form, tableLabelHint(target.fileName, kind), &notes);
+    if (!notes.failure.empty()) return fail(notes.failure);
     file.bytes.assign(text.begin(), text.end());
+    file.movedFrames = std::move(notes.moved);
     return file;
 }
 
@@ -103,7 +106,9 @@ PartSave writeTable(ObjectPart part, const Result<TableFile>& file, const TableO
         save.detail = written.reason();
         return save;
     }
+    // The writer's note, and the frames an edit had to move.
     save.detail = written->note;
+    for (const std::string& note : movedFrameNotes(*file)) save.detail += (save.detail.empty() ? "" : "\n") + note;
     return save;
 }
 
@@ -326,11 +331,27 @@ void noteTables(const AsmLoad& parsed, AsmTables* tables) {
     tables->all = parsed.tableLabels;
 }
 
+// Reads the source with the other files given, noting what a refusal or a load found.
+Result<AsmLoad> readAsm(std::string_view text, AsmKind kind, MappingFormat version, std::string_view tableLabel,
+                        AsmTables* tables, std::span<const AsmOtherFile> others) {
+    std::vector<AsmOtherSource> views;
+    for (const AsmOtherFile& other : others) views.push_back({other.fileName, other.text});
+    AsmReadNotes notes;
+    Result<AsmLoad> parsed = parseAsm(text, kind, formatNumber(version), tableLabel, views, &notes);
+    if (tables != nullptr) {
+        tables->warnings = std::move(notes.warnings);
+        tables->labelElsewhere = std::move(notes.labelElsewhere);
+        tables->writtenVersion = notes.writtenVersion;
+    }
+    return parsed;
+}
+
 }  // namespace
 
 Result<LoadedMappings> mappingsFromAsm(std::string_view text, const std::string& fileName, MappingFormat layout,
-                                       std::string_view tableLabel, AsmTables* tables) {
-    Result<AsmLoad> parsed = parseAsm(text, AsmKind::Mappings, formatNumber(layout), tableLabel);
+                                       std::string_view tableLabel, AsmTables* tables,
+                                       std::span<const AsmOtherFile> others) {
+    Result<AsmLoad> parsed = readAsm(text, AsmKind::Mappings, layout, tableLabel, tables, others);
     if (!parsed) return fail(parsed.reason());
     LoadedMappings loaded;
     loaded.format = layout;
@@ -363,8 +384,8 @@ Result<LoadedDplc> cuesFromBinary(std::span<const uint8_t> bytes, const std::str
 }
 
 Result<LoadedDplc> cuesFromAsm(std::string_view text, const std::string& fileName, MappingFormat version,
-                               std::string_view tableLabel, AsmTables* tables) {
-    Result<AsmLoad> parsed = parseAsm(text, AsmKind::Dplc, formatNumber(version), tableLabel);
+                               std::string_view tableLabel, AsmTables* tables, std::span<const AsmOtherFile> others) {
+    Result<AsmLoad> parsed = readAsm(text, AsmKind::Dplc, version, tableLabel, tables, others);
     if (!parsed) return fail(parsed.reason());
     LoadedDplc loaded;
     loaded.version = version;
@@ -396,18 +417,46 @@ Result<LoadedMappings> loadMappingsFile(const std::string& fileName, int64_t off
     return fromFile(fileName, [&](const std::vector<uint8_t>& b) { return mappingsFromBinary(b, fileName, offset, layout); });
 }
 
-Result<LoadedMappings> loadMappingsAsmFile(const std::string& fileName, MappingFormat layout, std::string_view tableLabel) {
-    return fromFile(fileName,
-                    [&](const std::vector<uint8_t>& b) { return mappingsFromAsm(textOf(b), fileName, layout, tableLabel); });
+Result<std::vector<AsmOtherFile>> readOtherFiles(std::span<const std::string> fileNames) {
+    std::vector<AsmOtherFile> others;
+    for (const std::string& name : fileNames) {
+        Result<std::vector<uint8_t>> bytes = readFile(name);
+        if (!bytes) return fail(bytes.reason());
+        others.push_back({name, std::string(textOf(*bytes))});
+    }
+    return others;
+}
+
+Result<LoadedMappings> loadMappingsAsmFile(const std::string& fileName, MappingFormat layout, std::string_view tableLabel,
+                                           std::span<const std::string> otherFiles, AsmTables* tables) {
+    const Result<std::vector<AsmOtherFile>> others = readOtherFiles(otherFiles);
+    if (!others) return fail(others.reason());
+    return fromFile(fileName, [&](const std::vector<uint8_t>& b) {
+        return mappingsFromAsm(textOf(b), fileName, layout, tableLabel, tables, *others);
+    });
 }
 
 Result<LoadedDplc> loadCuesFile(const std::string& fileName, int64_t offset, MappingFormat version) {
     return fromFile(fileName, [&](const std::vector<uint8_t>& b) { return cuesFromBinary(b, fileName, offset, version); });
 }
 
-Result<LoadedDplc> loadCuesAsmFile(const std::string& fileName, MappingFormat version, std::string_view tableLabel) {
-    return fromFile(fileName,
-                    [&](const std::vector<uint8_t>& b) { return cuesFromAsm(textOf(b), fileName, version, tableLabel); });
+Result<LoadedDplc> loadCuesAsmFile(const std::string& fileName, MappingFormat version, std::string_view tableLabel,
+                                   std::span<const std::string> otherFiles, AsmTables* tables) {
+    const Result<std::vector<AsmOtherFile>> others = readOtherFiles(otherFiles);
+    if (!others) return fail(others.reason());
+    return fromFile(fileName, [&](const std::vector<uint8_t>& b) {
+        return cuesFromAsm(textOf(b), fileName, version, tableLabel, tables, *others);
+    });
+}
+
+std::vector<std::string> movedFrameNotes(const TableFile& file) {
+    std::vector<std::string> notes;
+    for (const AsmWriteNotes::Moved& moved : file.movedFrames) {
+        notes.push_back("frame " + std::to_string(moved.frame) + " (" + moved.was +
+                        ") has no text of its own;\nit is written as the new block " + moved.label +
+                        ", its entry repointed");
+    }
+    return notes;
 }
 
 std::string tableLabelHint(const std::string& fileName, AsmKind kind) {
@@ -428,7 +477,7 @@ Result<TableFile> mappingsFileBytes(const SpriteObject& object, const TableOrigi
     if (!bytes) {
         return fail("in this format they need offsets\nabove " + std::to_string(largestFrameOffset(target.layout)));
     }
-    return TableFile{std::move(*bytes), {}};
+    return TableFile{std::move(*bytes), {}, {}};
 }
 
 Result<TableFile> cuesFileBytes(const SpriteObject& object, const TableOrigin& target) {
@@ -456,7 +505,7 @@ Result<TableFile> cuesFileBytes(const SpriteObject& object, const TableOrigin& t
         return fail("in this version they need offsets\nabove " +
                     std::to_string(largestOffset(dplcRecordFormat(target.layout))));
     }
-    return TableFile{std::move(*bytes), {}};
+    return TableFile{std::move(*bytes), {}, {}};
 }
 
 std::vector<NarrowedPiece> narrowedXs(const SpriteMappings& mappings) {

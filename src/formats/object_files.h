@@ -12,6 +12,7 @@
 
 #include "common/result.h"
 #include "formats/asm_records.h"
+#include "formats/asm_source.h"
 #include "formats/tile_files.h"
 #include "model/sprite_object.h"
 
@@ -27,35 +28,64 @@ bool layoutReadsWholeFile(std::span<const uint8_t> bytes, MappingFormat layout);
 // image), those that read it at all.
 std::vector<MappingFormat> fittingLayouts(std::span<const uint8_t> bytes, int64_t offset);
 
-// The tables of an assembly file: the one loaded and all of them, in file order.
+// What an assembly load found besides the frames: the tables of the file (the one loaded and
+// all of them, in file order), and, also when it fails, where text and game disagree and
+// what would make a refused load work.
 struct AsmTables {
     std::string loaded;
     std::vector<std::string> all;
+    // Lines where the text and the game disagree ("line 33: \"...\": the game reads 2 pieces
+    // here, but the rows below hold 3"), for the frames loaded.
+    std::vector<std::string> warnings;
+    // A refusal for a label the table names that no file read defines while its other frames
+    // are here: the label, which another file of the disassembly may define.
+    std::string labelElsewhere;
+    // A refusal of cues written in another DPLC version than the one asked for: that version.
+    int writtenVersion = 0;
+};
+// Another file of the same disassembly, read for the labels a table names but its own file
+// does not define.
+struct AsmOtherFile {
+    std::string fileName;
+    std::string text;
 };
 // The table `tableLabel` (the first one when empty) of assembly source, in `layout` (the
 // version SonicMappingsVer selects). A reason names the line, or the frame and its label.
 Result<LoadedMappings> mappingsFromAsm(std::string_view text, const std::string& fileName, MappingFormat layout,
-                                       std::string_view tableLabel, AsmTables* tables = nullptr);
+                                       std::string_view tableLabel, AsmTables* tables = nullptr,
+                                       std::span<const AsmOtherFile> others = {});
 // The same for DPLC tables (the version SonicDplcVer selects).
 Result<LoadedDplc> cuesFromBinary(std::span<const uint8_t> bytes, const std::string& fileName, int64_t offset,
                                   MappingFormat version);
 Result<LoadedDplc> cuesFromAsm(std::string_view text, const std::string& fileName, MappingFormat version,
-                               std::string_view tableLabel, AsmTables* tables = nullptr);
+                               std::string_view tableLabel, AsmTables* tables = nullptr,
+                               std::span<const AsmOtherFile> others = {});
 
-// The same, reading the file first; a reason names the file.
+// The same, reading the file first (and the other files named); a reason names the file.
 Result<LoadedMappings> loadMappingsFile(const std::string& fileName, int64_t offset, MappingFormat layout);
-Result<LoadedMappings> loadMappingsAsmFile(const std::string& fileName, MappingFormat layout, std::string_view tableLabel);
+Result<LoadedMappings> loadMappingsAsmFile(const std::string& fileName, MappingFormat layout, std::string_view tableLabel,
+                                           std::span<const std::string> otherFiles = {}, AsmTables* tables = nullptr);
 Result<LoadedDplc> loadCuesFile(const std::string& fileName, int64_t offset, MappingFormat version);
-Result<LoadedDplc> loadCuesAsmFile(const std::string& fileName, MappingFormat version, std::string_view tableLabel);
+Result<LoadedDplc> loadCuesAsmFile(const std::string& fileName, MappingFormat version, std::string_view tableLabel,
+                                   std::span<const std::string> otherFiles = {}, AsmTables* tables = nullptr);
+// The other files named, read; a reason names the one that cannot be read.
+Result<std::vector<AsmOtherFile>> readOtherFiles(std::span<const std::string> fileNames);
 
 // A file's contents as a mappings or cue file of the object would hold them, written to the
 // file, layout and form `target` names, and the other tables of the loaded assembly file
 // that such a file leaves out (a table written in another form, layout or kind becomes a
-// file of its own). A reason when the records need offsets the layout cannot hold.
+// file of its own). An assembly edit also names the changed frames whose text was not their
+// own, each written as a new labelled block with its entry repointed. A reason when the
+// records need offsets the layout cannot hold, or when no text reads back to the frames.
 struct TableFile {
     std::vector<uint8_t> bytes;
     std::vector<std::string> tablesLeftOut;
+    std::vector<AsmWriteNotes::Moved> movedFrames;
 };
+// One line a moved frame, as the save commands print them: "frame 6 (byte_7E2C+2) has no
+// text of its own;\nit is written as the new block byte_7E2E, its entry repointed". Empty
+// when no frame moved.
+std::vector<std::string> movedFrameNotes(const TableFile& file);
 Result<TableFile> mappingsFileBytes(const SpriteObject& object, const TableOrigin& target);
 Result<TableFile> cuesFileBytes(const SpriteObject& object, const TableOrigin& target);
 // "Map_" and the file name's stem, or "DPLC_" and it: the table label of a file written anew.

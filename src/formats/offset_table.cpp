@@ -151,7 +151,7 @@ int64_t recordBytes(const RecordFormat& format, int64_t units) { return format.c
 int64_t largestOffset(const RecordFormat& format) { return format.signedEntries ? 0x7FFF : 0xFFFF; }
 
 Result<ParsedTable> parseTable(std::span<const uint8_t> bytes, int64_t tableOffset, const RecordFormat& format,
-                               MappingFormat layout) {
+                               MappingFormat layout, int64_t listedEntries) {
     const int64_t size = static_cast<int64_t>(bytes.size());
     if (!fits(bytes, tableOffset, 2)) {
         return fail("there is no table at " + std::to_string(tableOffset) + " in a file of " + std::to_string(size) +
@@ -162,19 +162,28 @@ Result<ParsedTable> parseTable(std::span<const uint8_t> bytes, int64_t tableOffs
     std::vector<int64_t> entries;
     int64_t smallest = std::numeric_limits<int64_t>::max();
     int64_t position = tableOffset;
-    while (entries.size() < MAX_TABLE_ENTRIES && fits(bytes, position, 2)) {
+    const bool listed = listedEntries >= 0;
+    const size_t most = listed ? static_cast<size_t>(std::min<int64_t>(listedEntries, MAX_TABLE_ENTRIES)) : MAX_TABLE_ENTRIES;
+    while (entries.size() < most && fits(bytes, position, 2)) {
         const uint16_t word = readBE16(bytes, position);
         const int64_t entry = format.signedEntries ? static_cast<int16_t>(word) : word;
         entries.push_back(entry);
         if (entry > 0) smallest = std::min(smallest, entry);
         position += 2;
-        if (position - tableOffset + 2 > smallest) break;
+        if (!listed && position - tableOffset + 2 > smallest) break;
+    }
+    if (listed && static_cast<int64_t>(entries.size()) != listedEntries) {
+        return fail(listedEntries > static_cast<int64_t>(MAX_TABLE_ENTRIES)
+                        ? "the table holds more than " + std::to_string(MAX_FRAMES) + " frames"
+                        : "the table runs past the end of the file");
     }
     const size_t tableEntries = entries.size();
     // Tables longer than the 256 frames we can hold are read at half their size where the
     // format allows (the S3K files that keep two tables in a row). Exactly 256 frames are kept
-    // whole: that is what a saved 256-frame file holds.
-    if (format.halveLongTables && entries.size() > static_cast<size_t>(MAX_FRAMES)) entries.resize(entries.size() / 2);
+    // whole: that is what a saved 256-frame file holds. A listed table is read as listed.
+    if (!listed && format.halveLongTables && entries.size() > static_cast<size_t>(MAX_FRAMES)) {
+        entries.resize(entries.size() / 2);
+    }
     if (entries.size() > static_cast<size_t>(MAX_FRAMES)) {
         return fail("the table holds more than " + std::to_string(MAX_FRAMES) + " frames");
     }

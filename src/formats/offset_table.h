@@ -65,9 +65,10 @@ struct ParsedTable {
 // frame position seen so far (an entry of 0 names the table itself, whose first word is then
 // read as a count), then every record. A reason (naming the frame) for a table that is not
 // there, an entry before the file, a record past its end, more than MAX_FRAMES frames or a
-// record of more units than the format allows.
+// record of more units than the format allows. When the length of the table is known (an
+// assembly source lists its entries), exactly `listedEntries` entries are read.
 Result<ParsedTable> parseTable(std::span<const uint8_t> bytes, int64_t tableOffset, const RecordFormat& format,
-                               MappingFormat layout);
+                               MappingFormat layout, int64_t listedEntries = -1);
 
 // A stand-alone file of these records: table at 0, records after it, padded to even length.
 // With the source of a file loaded in this layout (and each frame's record in it, or -1),
