@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/art_checks.h"
 #include "commands/command_files.h"
 #include "commands/mapping_messages.h"
 #include "formats/mappings_layout.h"
@@ -85,6 +86,7 @@ void loadMappingsAsmCommand(SpriteObject& object, MappingFormat layout, CommandA
     printLoadedFrames(loaded->frames, console);
     object.load(std::move(*loaded));
     console.printf("\nsonic %d mappings successfully loaded.\n\n", number);
+    warnUnloadedTiles(object, console);
 }
 
 TableOrigin asmSaveTarget(const TableOrigin& current, MappingFormat version, CommandArgs& args) {
@@ -103,18 +105,22 @@ TableOrigin asmSaveTarget(const TableOrigin& current, MappingFormat version, Com
 }
 
 void saveMappingsAsmCommand(SpriteObject& object, MappingFormat layout, CommandArgs& args, Console& console) {
-    const SpriteMappings& mappings = object.mappings();
     const int number = formatNumber(layout);
     if (args.count() < 2) {
         console.printFailure("use:\nsave_mappings_asm_s" + std::to_string(number) + " [filename.asm] macro/raw.\n\n");
         return;
     }
+    saveMappingsAsm(object, layout, asmSaveTarget(object.origins().mappings, layout, args), console);
+}
+
+void saveMappingsAsm(SpriteObject& object, MappingFormat layout, const TableOrigin& target, Console& console) {
+    const SpriteMappings& mappings = object.mappings();
+    const int number = formatNumber(layout);
     if (mappings.format != layout) console.printfWarning("warning:\nconverting into sonic %d mappings\nformat!\n\n", number);
     if (!mappings.loaded()) {
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
     }
-    const TableOrigin target = asmSaveTarget(object.origins().mappings, layout, args);
     if (target.form == AsmForm::Macro) warnLostShapeBits(mappings, console);
     if (layout == MappingFormat::S1 && mappings.format != MappingFormat::S1) warnNarrowedPieces(mappings, console);
     const Result<TableFile> file = mappingsFileBytes(object, target);

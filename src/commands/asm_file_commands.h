@@ -47,6 +47,10 @@ void printMovedFrames(const TableFile& file, Console& console);
 // keeping what did not change of the loaded file and its labels.
 void saveMappingsAsmCommand(SpriteObject& object, MappingFormat layout, CommandArgs& args, Console& console);
 
+// Writes the mappings as the assembly file `target` names (its form, the loaded file's other
+// tables kept where they can be), with the save's warnings and messages.
+void saveMappingsAsm(SpriteObject& object, MappingFormat layout, const TableOrigin& target, Console& console);
+
 // After loading the first table of a file of several: names them all, and how to load another.
 void reportTableChoice(const AsmTables& tables, Console& console);
 

@@ -56,6 +56,7 @@ void loadDplcCommand(SpriteObject& object, MappingFormat version, CommandArgs& a
     const size_t lists = loaded->frames.size();
     object.loadDplc(std::move(*loaded));
     reportLoaded(object, lists, fileName, version, console);
+    warnUnloadedTiles(object, console);
 }
 
 void loadDplcAsmCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console) {
@@ -89,6 +90,7 @@ void loadDplcAsmCommand(SpriteObject& object, MappingFormat version, CommandArgs
     object.loadDplc(std::move(*loaded));
     reportLoaded(object, lists, fileName, version, console);
     if (tableLabel.empty()) reportTableChoice(tables, console);
+    warnUnloadedTiles(object, console);
 }
 
 void saveDplcCommand(SpriteObject& object, MappingFormat version, CommandArgs& args, Console& console) {

@@ -1,10 +1,12 @@
 #include "commands/mappings_file_commands.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/art_checks.h"
+#include "commands/asm_file_commands.h"
 #include "commands/command_files.h"
 #include "commands/mapping_messages.h"
 #include "formats/object_files.h"
@@ -135,6 +137,19 @@ void saveMappingsCommand(SpriteObject& object, MappingFormat layout, CommandArgs
         console.printFailure("use:\nsave_mappings_s" + std::to_string(number) + " [filename.smp].\n\n");
         return;
     }
+    // The whole argument text is the name, blanks included.
+    TableOrigin target = object.origins().mappings;
+    target.fileName = std::string(argumentLine(args));
+    // An .asm name gets assembly source (the macro form), never binary bytes.
+    if (lowerCase(std::filesystem::path(target.fileName).extension().string()) == ".asm") {
+        target.offset = 0;
+        target.wholeFile = true;
+        target.assembly = true;
+        target.layout = layout;
+        target.form = AsmForm::Macro;
+        saveMappingsAsm(object, layout, target, console);
+        return;
+    }
     if (mappings.format != layout) {
         console.printfWarning("warning:\nconverting into sonic %d mappings\nformat!\n\n", number);
     }
@@ -142,9 +157,6 @@ void saveMappingsCommand(SpriteObject& object, MappingFormat layout, CommandArgs
         console.printFailure(NO_MAPPINGS_LOADED);
         return;
     }
-    // The whole argument text is the name, blanks included.
-    TableOrigin target = object.origins().mappings;
-    target.fileName = std::string(argumentLine(args));
     target.offset = 0;
     target.wholeFile = true;
     target.assembly = false;

@@ -110,6 +110,16 @@ TEST_F(Names, ACompressedNameGetsCompressedDataAndSourceIsPointedToItsLoaders) {
     // The art is now that file: a change goes back there in its format.
     EXPECT_EQ(d->object->origins().tiles[0].fileName, "other.nem");
 
+    // Binary mappings saved under an .asm name are written as assembly source.
+    d.run("create_mappings_s2");
+    EXPECT_EQ(d.run("save_mappings_s2 new.asm"),
+              "saved frame 0 with 1 number of fragments.\n\nsonic 2 mappings successfully saved into new.asm (macro form).\n\n");
+    EXPECT_EQ(readFile("new.asm")->front(), 'M');  // Map_new: mappingsTable ...
+    d.run("delete_mappings");
+    d.run("load_mappings_asm_s2 new.asm");
+    EXPECT_EQ(d->mappings().frameCount, 1);
+    d.run("delete_mappings");
+
     EXPECT_EQ(d.run("load_mappings thing.asm"),
               "cannot load the mappings!\nthing.asm fits no mappings layout.\nit looks like assembly source: use\n"
               "load_mappings_asm_s1, _s2 or _s3.\n\n");
