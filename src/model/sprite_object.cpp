@@ -442,6 +442,10 @@ EditRefusal SpriteObject::replaceFrame(int32_t frame, StoredFrame replacement, s
 }
 
 EditRefusal SpriteObject::replaceAllFrames(std::vector<StoredFrame> frames, DplcState dplc, std::string what) {
+    return replaceAllFrames(std::move(frames), std::move(dplc), ObjectChange{{}, {}, {}, std::move(what)});
+}
+
+EditRefusal SpriteObject::replaceAllFrames(std::vector<StoredFrame> frames, DplcState dplc, ObjectChange with) {
     if (!mappings_->loaded()) return EditRefusal::NotLoaded;
     if (frames.size() != static_cast<size_t>(mappings_->frameCount)) return EditRefusal::NoFrame;
     PartSet parts = 0;
@@ -456,9 +460,22 @@ EditRefusal SpriteObject::replaceAllFrames(std::vector<StoredFrame> frames, Dplc
     if (dplc.loaded != state_.dplc.loaded || dplc.version != state_.dplc.version || !sameLists(dplc.extra, state_.dplc.extra)) {
         parts |= partBit(ObjectPart::Cues);
     }
-    MappingsState state = state_;
-    state.dplc = std::move(dplc);
-    return changeFrames(0, mappings_->frameCount, std::move(frames), state, selection(), std::move(what), parts);
+    auto changes = std::make_unique<StepChanges>();
+    FramesChange& change = changes->frames.emplace();
+    for (int32_t i = 0; i < mappings_->frameCount; ++i) change.before.push_back(storeFrame(mappings_->frames[static_cast<size_t>(i)]));
+    change.after = std::move(frames);
+    change.stateBefore = state_;
+    change.stateAfter = state_;
+    change.stateAfter.dplc = std::move(dplc);
+    changes->selectionBefore = selection();
+    changes->selectionAfter = selection();
+    changes->what = std::move(with.what);
+    PartSet loads = 0;
+    parts |= takeObjectChange(with, *changes, loads);
+    applyChanges(*changes, false);
+    recordChanges(std::move(changes), parts);
+    markLoaded(loads);
+    return EditRefusal::None;
 }
 
 EditRefusal SpriteObject::loadDplc(LoadedDplc loaded) {

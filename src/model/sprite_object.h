@@ -269,8 +269,10 @@ public:
     // layout when none are loaded) together with the art and colours it needs, in one step;
     // the selection goes to it.
     EditRefusal addFrame(StoredFrame frame, ObjectChange with);
-    // Replaces every frame (and the cue state) in one step: features that rewrite them all.
+    // Replaces every frame (and the cue state) in one step: features that rewrite them all,
+    // with the art and palette changes that go with them.
     EditRefusal replaceAllFrames(std::vector<StoredFrame> frames, DplcState dplc, std::string what);
+    EditRefusal replaceAllFrames(std::vector<StoredFrame> frames, DplcState dplc, ObjectChange with);
 
     // DPLCs: loading attaches list i to frame i (lists past the frames are kept aside, and
     // given to frames loaded later); closing drops them. One step each.
