@@ -226,6 +226,10 @@ void MappingEditor::editingFrame() {
             undoOrRedo(keys.historyKeys(input));
             const EditingDisplay shown = keys.editFragment(*object, view, input, runTime());
             drawEditingDisplay(canvas, res.font.get(), view, shown);
+            // A key or drag the cue budget refused says why, on the console.
+            if (const std::optional<std::string> refusal = object->takeRefusal(); refusal && console) {
+                console->printFailure(*refusal);
+            }
         }
         keys.selectLineAndFrame(*object, view, input);
     }

@@ -216,45 +216,6 @@ void dplcEntryCommand(SpriteObject& object, CommandArgs& args, Console& console)
     console.print(std::string(text) + ".\n\n");
 }
 
-int32_t artTileOf(std::span<const DplcEntry> cues, int32_t loaded) {
-    int32_t slot = loaded;
-    for (const DplcEntry& cue : cues) {
-        if (slot < cue.tiles) return cue.offset + slot;
-        slot -= cue.tiles;
-    }
-    return loaded;  // past what the cues load: a tile of video memory as it stands
-}
-
-BuiltCues buildCues(std::span<const StoredFragment> fragments) {
-    BuiltCues built;
-    // The art tiles the pieces name: a piece of w x h cells reads w * h tiles from its first.
-    std::set<int32_t> used;
-    for (const StoredFragment& fragment : fragments) {
-        const int32_t first = fragment.fields.tile();
-        const int32_t count = fragment.fields.tileCount();
-        for (int32_t k = 0; k < count; ++k) used.insert(first + k);
-    }
-    // Runs of consecutive art tiles, at most 16 to a cue, loaded one after another.
-    std::map<int32_t, int32_t> loadedAt;
-    for (const int32_t tile : used) {
-        const bool continues = !built.cues.empty() && built.cues.back().tiles < DPLC_MAX_TILES &&
-                               built.cues.back().offset + built.cues.back().tiles == tile;
-        if (continues) {
-            ++built.cues.back().tiles;
-        } else {
-            built.cues.push_back(DplcEntry{1, static_cast<uint16_t>(tile)});
-        }
-        loadedAt[tile] = built.tiles++;
-    }
-    // A piece's tiles are consecutive in the art, and so in the order they are loaded.
-    for (StoredFragment fragment : fragments) {
-        fragment.fields.setTile(loadedAt[fragment.fields.tile()]);
-        fragment.fields.twoPlayer.reset();
-        built.fragments.push_back(fragment);
-    }
-    return built;
-}
-
 void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console) {
     const SpriteMappings& mappings = object.mappings();
     if (!mappings.loaded()) {
@@ -280,20 +241,20 @@ void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console)
     int32_t cues = 0;
     for (int32_t i = 0; i < mappings.frameCount; ++i) {
         StoredFrame frame = storeFrame(mappings.frames[static_cast<size_t>(i)]);
-        // Pieces of a frame with cues number the tiles the cues load: back to the art's own
-        // numbers first, so that building again gives the same lists.
-        if (frame.hasCues && !frame.cues.cues.empty()) {
-            for (StoredFragment& fragment : frame.fragments) fragment.fields.setTile(artTileOf(frame.cues.cues, fragment.fields.tile()));
-        }
+        // Pieces of a frame with cues number the tiles the cues load: they show the art tiles
+        // the cues read, so building again gives the same lists.
+        const bool cued = frame.hasCues && !frame.cues.cues.empty();
+        const BuiltCues built = cued ? buildCues(frame.fragments, artTilesOf(frame.fragments, frame.cues.cues))
+                                     : buildCues(frame.fragments);
         frame.hasCues = true;
         frame.cues.sourceRecord = -1;
+        frame.handMadeCues = false;
         if (!frame.disabled) {
-            BuiltCues built = buildCues(frame.fragments);
             if (built.tiles > budget) {
                 refused.push_back("frame " + std::to_string(i) + " needs " + std::to_string(built.tiles) + " tiles");
             }
-            frame.fragments = std::move(built.fragments);
-            frame.cues.cues = std::move(built.cues);
+            frame.fragments = built.fragments;
+            frame.cues.cues = built.cues;
             tiles += built.tiles;
             cues += static_cast<int32_t>(frame.cues.cues.size());
         } else {

@@ -9,6 +9,7 @@
 
 #include "console/command_args.h"
 #include "console/console.h"
+#include "model/cue_lists.h"
 #include "model/sprite_object.h"
 
 // The tile budget build_dplc works to when none is named: the whole of video memory.
@@ -33,14 +34,3 @@ void dplcEntryCommand(SpriteObject& object, CommandArgs& args, Console& console)
 // the art tiles their cues load, so building again gives the same lists; a list that reads
 // past the art is named in a warning.
 void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console);
-
-// The pure step of build_dplc for one frame: the cues that load the art tiles its pieces
-// name, and the pieces renumbered to the loaded tiles. Empty cues for a frame without pieces.
-struct BuiltCues {
-    std::vector<DplcEntry> cues;
-    std::vector<StoredFragment> fragments;
-    int32_t tiles = 0;  // tiles the cues load
-};
-BuiltCues buildCues(std::span<const StoredFragment> fragments);
-// The art tile that video memory tile `loaded` holds once the cues have run.
-int32_t artTileOf(std::span<const DplcEntry> cues, int32_t loaded);

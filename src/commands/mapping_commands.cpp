@@ -53,6 +53,9 @@ void incFrameCommand(SpriteObject& object, bool editMode, Console& console) {
     case EditRefusal::FrameLimit:
         console.printFailure("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
         break;
+    case EditRefusal::ArtRange:
+        console.printFailure(object.takeRefusal().value_or(""));
+        break;
     default:
         console.printFailure(NO_MAPPINGS_LOADED);
         break;
@@ -67,6 +70,9 @@ void decFrameCommand(SpriteObject& object, bool editMode, Console& console) {
         break;
     case EditRefusal::OnlyFrame:
         console.printFailure("cannot delete the first frame!\n\n");
+        break;
+    case EditRefusal::ArtRange:
+        console.printFailure(object.takeRefusal().value_or(""));
         break;
     default:
         console.printFailure(NO_MAPPINGS_LOADED);
@@ -83,6 +89,10 @@ void addFragmentCommand(SpriteObject& object, bool editMode, Console& console) {
     case EditRefusal::FragmentLimit:
         console.printFailure("cannot add a fragment!\nthe frame already holds 128 fragments.\n\n");
         break;
+    case EditRefusal::OverBudget:
+    case EditRefusal::ArtRange:
+        console.printFailure(object.takeRefusal().value_or(""));
+        break;
     default:
         console.printFailure("no mappings to add fragment to!\n\n");
         break;
@@ -97,6 +107,10 @@ void delFragmentCommand(SpriteObject& object, bool editMode, Console& console) {
         break;
     case EditRefusal::OnlyFragment:
         console.printFailure("cannot delete the first fragment!\n\n");
+        break;
+    case EditRefusal::OverBudget:
+    case EditRefusal::ArtRange:
+        console.printFailure(object.takeRefusal().value_or(""));
         break;
     default:
         console.printFailure("no mappings to delete fragment from!\n\n");

@@ -245,7 +245,12 @@ void importSpriteCommand(SpriteObject& object, const std::optional<Rgb>& colorKe
     }
 
     with.what = "imported " + fileName + " as frame " + std::to_string(frameNumber);
-    if (object.addFrame(std::move(frame), std::move(with)) != EditRefusal::None) {
+    const EditRefusal refusal = object.addFrame(std::move(frame), std::move(with));
+    if (refusal == EditRefusal::ArtRange) {
+        console.printFailure(object.takeRefusal().value_or(""));
+        return;
+    }
+    if (refusal != EditRefusal::None) {
         console.printFailure("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
         return;
     }

@@ -95,7 +95,6 @@ size_t SpriteObject::stepBytes(const Step& step) {
 }
 
 std::string SpriteObject::describe(const Step& step) {
-    const std::string where = "fragment " + std::to_string(step.fragment) + " of frame " + std::to_string(step.frame);
     switch (step.kind) {
     case StepKind::Changes:
         return step.changes->what;
@@ -104,8 +103,11 @@ std::string SpriteObject::describe(const Step& step) {
     case StepKind::Fragment:
         break;
     }
-    const Piece& a = step.before;
-    const Piece& b = step.after;
+    return describePieceChange(step.frame, step.fragment, step.before, step.after);
+}
+
+std::string SpriteObject::describePieceChange(int32_t frame, int32_t fragment, const Piece& a, const Piece& b) {
+    const std::string where = "fragment " + std::to_string(fragment) + " of frame " + std::to_string(frame);
     const uint16_t changedBits = a.pattern ^ b.pattern;
     const bool moved = a.x != b.x || a.y != b.y;
     const bool reshaped = a.shape != b.shape;

@@ -55,6 +55,7 @@ struct MappingFrame {
     std::vector<DplcEntry> cues;
     std::string cueLabel;          // its label in an assembly DPLC file
     int32_t cueSourceRecord = -1;  // its record in the loaded DPLC file
+    bool handMadeCues = false;     // edited entry by entry: edits of the pieces leave the list alone
 
     bool inUse() const { return fragmentCount != FREE_SLOT; }
 };

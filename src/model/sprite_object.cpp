@@ -1,5 +1,7 @@
 #include "model/sprite_object.h"
 
+#include "model/cue_lists.h"
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -60,6 +62,7 @@ StoredFrame storeFrame(const MappingFrame& frame) {
     stored.sourceRecord = frame.sourceRecord;
     stored.hasCues = frame.hasCues;
     stored.cues = StoredCues{frame.cues, frame.cueLabel, frame.cueSourceRecord};
+    stored.handMadeCues = frame.handMadeCues;
     const int count = frame.inUse() ? std::min<int>(frame.fragmentCount, MAX_FRAGMENTS) : 0;
     stored.fragments.reserve(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
@@ -94,6 +97,7 @@ void restoreFrame(MappingFrame& frame, const StoredFrame& stored) {
     frame.cues = stored.cues.cues;
     frame.cueLabel = stored.cues.label;
     frame.cueSourceRecord = stored.cues.sourceRecord;
+    frame.handMadeCues = stored.handMadeCues;
 }
 
 std::string formatName(MappingFormat format) { return "sonic " + std::to_string(static_cast<int>(format)); }
@@ -306,6 +310,7 @@ EditRefusal SpriteObject::insertFrame() {
     if (!mappings_->loaded()) return EditRefusal::NotLoaded;
     if (mappings_->frameCount >= MAX_FRAMES) return EditRefusal::FrameLimit;
     const int32_t inserted = std::clamp<int32_t>(mappings_->currentFrame, 0, mappings_->frameCount - 1) + 1;
+    if (!framesMayShiftFrom(inserted)) return EditRefusal::ArtRange;
     auto& frames = mappings_->frames;
     const auto first = frames.begin() + inserted;
     const auto last = frames.begin() + mappings_->frameCount;
@@ -327,6 +332,7 @@ EditRefusal SpriteObject::addFrame(StoredFrame frame, ObjectChange with) {
     }
     const bool fresh = !mappings_->loaded();
     const int32_t inserted = fresh ? 0 : std::clamp<int32_t>(mappings_->currentFrame, 0, mappings_->frameCount - 1) + 1;
+    if (inserted < mappings_->frameCount && !framesMayShiftFrom(inserted)) return EditRefusal::ArtRange;
     frame.hasCues = state_.dplc.loaded;  // frames and their lists stay in step
     auto changes = std::make_unique<StepChanges>();
     FramesChange& frames = changes->frames.emplace();
@@ -355,6 +361,7 @@ EditRefusal SpriteObject::deleteFrame() {
     if (!mappings_->loaded()) return EditRefusal::NotLoaded;
     if (mappings_->frameCount < 2) return EditRefusal::OnlyFrame;
     const int32_t removed = std::clamp<int32_t>(mappings_->currentFrame, 0, mappings_->frameCount - 1);
+    if (!framesMayShiftFrom(removed)) return EditRefusal::ArtRange;
     const Selection selectionBefore = selection();
     std::vector<StoredFrame> before{storeFrame(mappings_->frames[static_cast<size_t>(removed)])};
     auto& frames = mappings_->frames;
@@ -389,9 +396,17 @@ EditRefusal SpriteObject::insertFragment() {
         uint8_t& link = fragments[static_cast<size_t>(k)].imageLink;
         if (k != inserted && link >= inserted && link < MAX_FRAGMENTS) ++link;
     }
+    PartSet parts = partBit(ObjectPart::Mappings);
+    if (followsCues(index)) {
+        // The new piece shows what video memory tile 0 shows; the others what they showed.
+        if (!rebuildCues(index, *frame, artTilesOf(storeFrame(*frame).fragments, frame->cues))) {
+            restoreFrame(*frame, before.front());
+            return EditRefusal::OverBudget;
+        }
+        parts |= partBit(ObjectPart::Cues);
+    }
     recordFrames(index, std::move(before), 1, state_, selection(),
-                 "added fragment " + std::to_string(inserted) + " to frame " + std::to_string(index),
-                 partBit(ObjectPart::Mappings));
+                 "added fragment " + std::to_string(inserted) + " to frame " + std::to_string(index), parts);
     return EditRefusal::None;
 }
 
@@ -423,9 +438,17 @@ EditRefusal SpriteObject::deleteFragment() {
         uint8_t& link = fragments[static_cast<size_t>(k)].imageLink;
         if (link > removed && link < MAX_FRAGMENTS) --link;
     }
+    PartSet parts = partBit(ObjectPart::Mappings);
+    if (followsCues(index)) {
+        if (!rebuildCues(index, *frame, artTilesOf(storeFrame(*frame).fragments, frame->cues))) {
+            restoreFrame(*frame, before.front());
+            applySelection(selectionBefore);
+            return EditRefusal::OverBudget;
+        }
+        parts |= partBit(ObjectPart::Cues);
+    }
     recordFrames(index, std::move(before), 1, state_, selectionBefore,
-                 "deleted fragment " + std::to_string(removed) + " of frame " + std::to_string(index),
-                 partBit(ObjectPart::Mappings));
+                 "deleted fragment " + std::to_string(removed) + " of frame " + std::to_string(index), parts);
     return EditRefusal::None;
 }
 
@@ -439,6 +462,65 @@ EditRefusal SpriteObject::replaceFrame(int32_t frame, StoredFrame replacement, s
     if (!sameMappings(current, replacement)) parts |= partBit(ObjectPart::Mappings);
     if (!sameCues(current, replacement)) parts |= partBit(ObjectPart::Cues);
     return changeFrames(frame, 1, {std::move(replacement)}, state_, selection(), std::move(what), parts);
+}
+
+EditRefusal SpriteObject::replaceFrame(int32_t frame, StoredFrame replacement, ObjectChange with, int32_t fragment) {
+    MappingFrame* slot = frameInUse(frame);
+    if (slot == nullptr || frame >= mappings_->frameCount) return EditRefusal::NoFrame;
+    if (replacement.fragments.empty() || replacement.fragments.size() > static_cast<size_t>(MAX_FRAGMENTS)) {
+        return EditRefusal::FragmentLimit;
+    }
+    const StoredFrame current = storeFrame(*slot);
+    PartSet parts = 0;
+    if (!sameMappings(current, replacement)) parts |= partBit(ObjectPart::Mappings);
+    if (!sameCues(current, replacement)) parts |= partBit(ObjectPart::Cues);
+    auto changes = std::make_unique<StepChanges>();
+    FramesChange& change = changes->frames.emplace();
+    change.first = frame;
+    change.before.push_back(current);
+    change.after.push_back(std::move(replacement));
+    change.stateBefore = state_;
+    change.stateAfter = state_;
+    changes->selectionBefore = selection();
+    changes->selectionAfter = Selection{frame, fragment};
+    changes->what = std::move(with.what);
+    PartSet loads = 0;
+    parts |= takeObjectChange(with, *changes, loads);
+    applyChanges(*changes, false);
+    recordChanges(std::move(changes), parts);
+    markLoaded(loads);
+    return EditRefusal::None;
+}
+
+EditRefusal SpriteObject::moveFrame(int32_t from, int32_t to) {
+    if (!mappings_->loaded()) return EditRefusal::NotLoaded;
+    const int32_t count = mappings_->frameCount;
+    if (from < 0 || from >= count || to < 0 || to >= count) return EditRefusal::NoFrame;
+    if (from == to) return EditRefusal::None;
+    if (!framesMayShiftFrom(std::min(from, to))) return EditRefusal::ArtRange;
+    const int32_t first = std::min(from, to);
+    const int32_t last = std::max(from, to);
+    std::vector<StoredFrame> frames;
+    for (int32_t i = first; i <= last; ++i) frames.push_back(storeFrame(mappings_->frames[static_cast<size_t>(i)]));
+    if (from < to) {
+        std::rotate(frames.begin(), frames.begin() + 1, frames.end());
+    } else {
+        std::rotate(frames.rbegin(), frames.rbegin() + 1, frames.rend());
+    }
+    const std::string what = "moved frame " + std::to_string(from) + " to " + std::to_string(to);
+    return changeFrames(first, last - first + 1, std::move(frames), state_, Selection{to, 0}, what, framesParts());
+}
+
+bool SpriteObject::framesMayShiftFrom(int32_t first) {
+    for (const RangedArt& ranged : rangedArts_) {
+        if (ranged.frames.last >= first) {
+            refusal_ = "error:\nframes " + std::to_string(ranged.frames.first) + "-" + std::to_string(ranged.frames.last) +
+                       " read an art of their own by number;\nframe " + std::to_string(first) +
+                       " and on cannot move.\n\n";
+            return false;
+        }
+    }
+    return true;
 }
 
 EditRefusal SpriteObject::replaceAllFrames(std::vector<StoredFrame> frames, DplcState dplc, std::string what) {
@@ -492,6 +574,11 @@ EditRefusal SpriteObject::loadDplc(LoadedDplc loaded) {
     for (size_t i = static_cast<size_t>(mappings_->frameCount); i < loaded.frames.size(); ++i) {
         state.dplc.extra.push_back(std::move(loaded.frames[i]));
     }
+    // The tile budget: the most any frame of the file loads (the object's place in video
+    // memory holds at least that).
+    int32_t most = 0;
+    for (const StoredCues& list : loaded.frames) most = std::max(most, loadedTiles(list.cues));
+    tileBudget_ = most > 0 ? most : BANK_TILES;
     const std::string& name = loaded.origin.fileName;
     const std::string what = "loaded the cues of " + (name.empty() ? std::string("a file") : name);
     ObjectOrigins origins = origins_;
@@ -528,6 +615,7 @@ EditRefusal SpriteObject::setCues(int32_t frame, std::vector<DplcEntry> cues, st
     StoredFrame stored = storeFrame(*slot);
     stored.hasCues = true;
     stored.cues.cues = std::move(cues);
+    stored.handMadeCues = true;  // edits of its pieces now leave this list alone
     return changeFrames(frame, 1, {std::move(stored)}, state_, selection(), std::move(what), partBit(ObjectPart::Cues));
 }
 
@@ -542,7 +630,8 @@ std::vector<StoredCues> SpriteObject::dplcLists() const {
     return lists;
 }
 
-bool SpriteObject::setFragment(int32_t frame, int32_t fragment, const Piece& fields, uint32_t burst) {
+bool SpriteObject::setFragment(int32_t frame, int32_t fragment, const Piece& fields, uint32_t burst,
+                               std::optional<int32_t> artTile) {
     MappingFrame* slot = frameInUse(frame);
     if (slot == nullptr || fragment < 0 || fragment >= MAX_FRAGMENTS) return false;
     MappingFragment& target = slot->fragments[static_cast<size_t>(fragment)];
@@ -550,6 +639,11 @@ bool SpriteObject::setFragment(int32_t frame, int32_t fragment, const Piece& fie
     Piece after = fields;
     // The two-player word a file gave belongs to the pattern it came with.
     if (after.pattern != before.pattern) after.twoPlayer.reset();
+    // A change of the tiles a piece shows rebuilds its frame's list, when that follows.
+    if (fragment < slot->fragmentCount && followsCues(frame) &&
+        (artTile || after.tile() != before.tile() || after.tileCount() != before.tileCount())) {
+        return setFragmentWithCues(frame, fragment, before, after, burst, artTile);
+    }
     if (after == before) return false;
     target.setFields(after);
     ++revision_;
@@ -579,6 +673,100 @@ bool SpriteObject::setFragment(int32_t frame, int32_t fragment, const Piece& fie
     record(std::move(step));
     mergeOpen_ = burst != 0;
     return true;
+}
+
+bool SpriteObject::setFragmentWithCues(int32_t frameIndex, int32_t fragment, const Piece& before, const Piece& after,
+                                       uint32_t burst, std::optional<int32_t> artTile) {
+    MappingFrame& frame = mappings_->frames[static_cast<size_t>(frameIndex)];
+    const StoredFrame stored = storeFrame(frame);
+    // The art tile the piece's first tile shows moves as its first tile moves (keys step the
+    // art tile), wrapping within the art.
+    std::vector<int32_t> art = artTilesOf(stored.fragments, frame.cues);
+    const int32_t tileStep = ((after.tile() - before.tile() + BANK_TILES / 2) & (BANK_TILES - 1)) - BANK_TILES / 2;
+    int64_t moved = artTile ? int64_t{*artTile} : int64_t{art[static_cast<size_t>(fragment)]} + tileStep;
+    const int32_t artTiles = artOfFrame(frameIndex).tileCount;
+    moved = artTiles > 0 ? ((moved % artTiles) + artTiles) % artTiles : std::max<int64_t>(moved, 0);
+    art[static_cast<size_t>(fragment)] = static_cast<int32_t>(moved);
+    frame.fragments[static_cast<size_t>(fragment)].setFields(after);
+    if (!rebuildCues(frameIndex, frame, art)) {
+        restoreFrame(frame, stored);
+        return false;
+    }
+    StoredFrame now = storeFrame(frame);
+    if (sameMappings(stored, now) && sameCues(stored, now)) return false;
+    ++revision_;
+    const std::string what = describePieceChange(frameIndex, fragment, before, after);
+    // The repeats of one held key on one piece are one step, as for a plain piece.
+    if (burst != 0 && mergeOpen_ && position_ == history_.size() && !history_.empty()) {
+        Step& last = history_.back();
+        if (last.kind == StepKind::Changes && last.burst == burst && last.frame == frameIndex && last.fragment == fragment &&
+            last.changes->frames && last.changes->frames->after.size() == 1) {
+            historyBytes_ -= stepBytes(last);
+            FramesChange& change = *last.changes->frames;
+            const bool back = sameMappings(change.before.front(), now) && sameCues(change.before.front(), now);
+            change.after.front() = std::move(now);
+            last.after = after;
+            last.changes->what = describePieceChange(frameIndex, fragment, last.before, after);
+            if (back) {
+                history_.pop_back();
+                --position_;
+                mergeOpen_ = false;
+                return true;
+            }
+            historyBytes_ += stepBytes(last);
+            return true;
+        }
+    }
+    auto changes = std::make_unique<StepChanges>();
+    FramesChange& change = changes->frames.emplace();
+    change.first = frameIndex;
+    change.before.push_back(stored);
+    change.after.push_back(std::move(now));
+    change.stateBefore = state_;
+    change.stateAfter = state_;
+    changes->selectionBefore = Selection{frameIndex, fragment};
+    changes->selectionAfter = Selection{frameIndex, fragment};
+    changes->what = what;
+    Step step;
+    step.kind = StepKind::Changes;
+    step.parts = static_cast<PartSet>(partBit(ObjectPart::Mappings) | partBit(ObjectPart::Cues));
+    step.frame = static_cast<uint16_t>(frameIndex);
+    step.fragment = static_cast<uint8_t>(fragment);
+    step.burst = burst;
+    step.before = before;
+    step.after = after;
+    step.changes = std::move(changes);
+    record(std::move(step));
+    mergeOpen_ = burst != 0;
+    return true;
+}
+
+bool SpriteObject::followsCues(int32_t frame) const {
+    if (!state_.dplc.loaded || !cuesFollow_ || frame < 0 || frame >= mappings_->frameCount) return false;
+    const MappingFrame& slot = mappings_->frames[static_cast<size_t>(frame)];
+    return slot.inUse() && slot.hasCues && !slot.handMadeCues;
+}
+
+bool SpriteObject::rebuildCues(int32_t frameIndex, MappingFrame& frame, const std::vector<int32_t>& artTiles) {
+    const StoredFrame stored = storeFrame(frame);
+    const BuiltCues built = buildCues(stored.fragments, artTiles);
+    if (built.tiles > tileBudget_) {
+        refusal_ = "cannot change frame " + std::to_string(frameIndex) + ":\nits cues would load " + std::to_string(built.tiles) +
+                   " tiles;\nthe tile budget is " + std::to_string(tileBudget_) + ".\n\n";
+        return false;
+    }
+    for (size_t k = 0; k < built.fragments.size(); ++k) frame.fragments[k].setFields(built.fragments[k].fields);
+    if (frame.cues != built.cues) {
+        frame.cues = built.cues;
+        frame.cueSourceRecord = -1;
+    }
+    return true;
+}
+
+std::optional<std::string> SpriteObject::takeRefusal() {
+    std::optional<std::string> refusal = std::move(refusal_);
+    refusal_.reset();
+    return refusal;
 }
 
 bool SpriteObject::setDisabled(int32_t frame, bool disabled) {

@@ -31,6 +31,8 @@ enum class EditRefusal {
     FragmentLimit,   // MAX_FRAGMENTS fragments in the frame already
     OnlyFragment,    // a frame's last fragment is never deleted
     NoFrame,         // the selection names no frame in use
+    OverBudget,      // the frame's cues would load more tiles than the budget (refusal() says)
+    ArtRange,        // frames would move under a range of frames with an art of its own (refusal() says)
 };
 
 // A frame as the history keeps it: only the fragments in use, images shared.
@@ -52,6 +54,7 @@ struct StoredFrame {
     int32_t sourceRecord = -1;
     bool hasCues = false;
     StoredCues cues;
+    bool handMadeCues = false;
 };
 
 StoredFrame storeFrame(const MappingFrame& frame);
@@ -260,11 +263,20 @@ public:
     // held key (the same nonzero burst number, on the same fragment, with nothing between)
     // are one step. A changed pattern drops a two-player word kept from a file. False when
     // nothing changed.
-    bool setFragment(int32_t frame, int32_t fragment, const Piece& fields, uint32_t burst = 0);
+    // In a frame whose cues follow its pieces, `artTile` names the art tile the piece's first
+    // tile shows (otherwise a change of its first tile moves the art tile by as much).
+    bool setFragment(int32_t frame, int32_t fragment, const Piece& fields, uint32_t burst = 0,
+                     std::optional<int32_t> artTile = std::nullopt);
     // Sets a frame's disabled flag; false when it already had that value.
     bool setDisabled(int32_t frame, bool disabled);
     // Replaces frame `frame` with a stored frame (any later feature that rewrites a frame).
     EditRefusal replaceFrame(int32_t frame, StoredFrame replacement, std::string what);
+    // The same with the art and palette changes it needs, in one step; the selection goes to
+    // `fragment` of the frame.
+    EditRefusal replaceFrame(int32_t frame, StoredFrame replacement, ObjectChange with, int32_t fragment);
+    // Moves frame `from` to position `to` (the frames between close up); labels and cue lists
+    // move with their frames; the selection follows it.
+    EditRefusal moveFrame(int32_t from, int32_t to);
     // A new frame after the selected one (or the first frame of new mappings in the object's
     // layout when none are loaded) together with the art and colours it needs, in one step;
     // the selection goes to it.
@@ -282,6 +294,18 @@ public:
     EditRefusal setCues(int32_t frame, std::vector<DplcEntry> cues, std::string what);
     // The lists a DPLC save writes, in table order, and the record each came from.
     std::vector<StoredCues> dplcLists() const;
+
+    // Cues that follow the drawing: while on (the default), an edit that changes the tiles a
+    // frame's pieces show rebuilds that frame's list to load exactly them (frames made by hand
+    // with setCues are left alone until their list is built again), within the tile budget:
+    // what the object's place in video memory holds (by default the most tiles any frame of the
+    // loaded cues loads). An edit over the budget is refused; refusal() tells why.
+    void setCuesFollow(bool on) { cuesFollow_ = on; }
+    bool cuesFollow() const { return cuesFollow_; }
+    void setTileBudget(int32_t tiles) { tileBudget_ = tiles; }
+    int32_t tileBudget() const { return tileBudget_; }
+    // The last refusal's text ("cannot change frame 5: ..."), taken once.
+    std::optional<std::string> takeRefusal();
 
     // Art and palette changes (loads among them) as one step.
     void change(ObjectChange change);
@@ -351,6 +375,16 @@ private:
     void markLoaded(PartSet parts);
     // What inserting or removing a frame changes: the mappings, and with cues their lists.
     PartSet framesParts() const;
+    // Refuses (keeping the reason) a change of frame numbers from `first` on while a range of
+    // frames there reads an art of its own: the range names frames by number.
+    bool framesMayShiftFrom(int32_t first);
+    // Whether the frame's list follows its pieces, and the rebuild itself: piece k shows art
+    // tile artTiles[k] on; false, with the refusal kept, when the list would pass the budget.
+    bool followsCues(int32_t frame) const;
+    bool rebuildCues(int32_t frameIndex, MappingFrame& frame, const std::vector<int32_t>& artTiles);
+    bool setFragmentWithCues(int32_t frame, int32_t fragment, const Piece& before, const Piece& after, uint32_t burst,
+                             std::optional<int32_t> artTile);
+    static std::string describePieceChange(int32_t frame, int32_t fragment, const Piece& before, const Piece& after);
     static size_t stepBytes(const Step& step);
     static std::string describe(const Step& step);
     // Which parts differ from their saved state, worked out again when anything changed.
@@ -372,6 +406,9 @@ private:
     std::array<std::optional<size_t>, OBJECT_PARTS> savedAt_{};
     bool mergeOpen_ = false;  // the newest step may absorb the next change of its burst
     uint64_t revision_ = 0;
+    bool cuesFollow_ = true;
+    int32_t tileBudget_ = BANK_TILES;
+    std::optional<std::string> refusal_;
     uint64_t saves_ = 0;  // counts markSaved calls, so the cached marks know when to renew
     mutable std::optional<std::pair<uint64_t, uint64_t>> marksFor_;  // (revision, saves)
     mutable PartSet marks_ = 0;

@@ -82,7 +82,7 @@ TEST(SpriteObject, EachKindOfChangeMarksItsPartAloneUntilUndoneOrSaved) {
         std::function<void(SpriteObject&)> change;
         PartSet parts;
     } cases[] = {
-        {"fragment", [](SpriteObject& o) { o.setFragment(0, 0, Piece(1, 5, 7, 2)); }, partBit(ObjectPart::Mappings)},
+        {"fragment", [](SpriteObject& o) { o.setFragment(0, 0, Piece(1, 5, 0, 2)); }, partBit(ObjectPart::Mappings)},
         {"disable", [](SpriteObject& o) { o.setDisabled(1, true); }, partBit(ObjectPart::Mappings)},
         {"cues", [](SpriteObject& o) { o.setCues(1, {DplcEntry{2, 9}}, "cue"); }, partBit(ObjectPart::Cues)},
         {"frame", [](SpriteObject& o) { o.insertFrame(); }, partBit(ObjectPart::Mappings) | partBit(ObjectPart::Cues)},

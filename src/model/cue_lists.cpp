@@ -1,0 +1,63 @@
+#include "model/cue_lists.h"
+
+#include <map>
+#include <set>
+
+int32_t artTileOf(std::span<const DplcEntry> cues, int32_t loaded) {
+    int32_t slot = loaded;
+    for (const DplcEntry& cue : cues) {
+        if (slot < cue.tiles) return cue.offset + slot;
+        slot -= cue.tiles;
+    }
+    return loaded;
+}
+
+std::vector<int32_t> artTilesOf(std::span<const StoredFragment> fragments, std::span<const DplcEntry> cues) {
+    std::vector<int32_t> tiles;
+    tiles.reserve(fragments.size());
+    for (const StoredFragment& fragment : fragments) tiles.push_back(artTileOf(cues, fragment.fields.tile()));
+    return tiles;
+}
+
+int32_t loadedTiles(std::span<const DplcEntry> cues) {
+    int32_t tiles = 0;
+    for (const DplcEntry& cue : cues) tiles += cue.tiles;
+    return tiles;
+}
+
+BuiltCues buildCues(std::span<const StoredFragment> fragments, std::span<const int32_t> artTiles) {
+    BuiltCues built;
+    // The art tiles the pieces show: a piece of w x h cells reads w * h tiles from its first.
+    std::set<int32_t> used;
+    for (size_t k = 0; k < fragments.size(); ++k) {
+        const int32_t count = fragments[k].fields.tileCount();
+        for (int32_t t = 0; t < count; ++t) used.insert(artTiles[k] + t);
+    }
+    // Runs of consecutive art tiles, at most 16 to a cue, loaded one after another.
+    std::map<int32_t, int32_t> loadedAt;
+    for (const int32_t tile : used) {
+        const bool continues = !built.cues.empty() && built.cues.back().tiles < DPLC_MAX_TILES &&
+                               built.cues.back().offset + built.cues.back().tiles == tile;
+        if (continues) {
+            ++built.cues.back().tiles;
+        } else {
+            built.cues.push_back(DplcEntry{1, static_cast<uint16_t>(tile)});
+        }
+        loadedAt[tile] = built.tiles++;
+    }
+    // A piece's tiles are consecutive in the art, and so in the order they are loaded.
+    for (size_t k = 0; k < fragments.size(); ++k) {
+        StoredFragment fragment = fragments[k];
+        fragment.fields.setTile(loadedAt[artTiles[k]]);
+        fragment.fields.twoPlayer.reset();
+        built.fragments.push_back(fragment);
+    }
+    return built;
+}
+
+BuiltCues buildCues(std::span<const StoredFragment> fragments) {
+    std::vector<int32_t> tiles;
+    tiles.reserve(fragments.size());
+    for (const StoredFragment& fragment : fragments) tiles.push_back(fragment.fields.tile());
+    return buildCues(fragments, tiles);
+}
