@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <numeric>
 #include <unordered_map>
 
@@ -155,6 +157,130 @@ Layout layOut(std::span<const ArtPiece> pieces, const std::vector<std::array<std
     return layout;
 }
 
+// Where a sequence stands in another under one of its flips: the offset and the flip, or none.
+std::optional<std::pair<int32_t, int>> findIn(const std::vector<int32_t>& strand, const std::array<std::vector<int32_t>, FLIPS>& variants) {
+    for (int v = 0; v < FLIPS; ++v) {
+        const std::vector<int32_t>& sequence = variants[static_cast<size_t>(v)];
+        const auto at = std::search(strand.begin(), strand.end(), sequence.begin(), sequence.end());
+        if (at != strand.end()) return std::pair{static_cast<int32_t>(at - strand.begin()), v};
+    }
+    return std::nullopt;
+}
+
+// Lays the pieces out as strands chained end to beginning: every piece the larger ones before it
+// do not hold (under some flip) starts a strand, the others go inside the strand that holds
+// them; then, longest overlaps first, a strand whose end is another's beginning is joined to
+// it, each strand under whichever of its four flips still holds the pieces inside it.
+Layout chainStrands(std::span<const ArtPiece> pieces, const std::vector<std::array<std::vector<int32_t>, FLIPS>>& sequences,
+                    const std::vector<size_t>& order, size_t contentCount) {
+    std::vector<size_t> owners;                      // the piece each strand is made of
+    std::vector<std::vector<size_t>> inside;         // the other pieces each strand holds
+    std::vector<std::vector<std::pair<size_t, int32_t>>> places(contentCount);  // (strand, offset) of each content
+    for (const size_t p : order) {
+        bool held = false;
+        for (int v = 0; v < FLIPS && !held; ++v) {
+            const std::vector<int32_t>& sequence = sequences[p][static_cast<size_t>(v)];
+            for (const auto& [strand, at] : places[static_cast<size_t>(sequence[0])]) {
+                const std::vector<int32_t>& tiles = sequences[owners[strand]][0];
+                if (static_cast<size_t>(at) + sequence.size() <= tiles.size() &&
+                    std::equal(sequence.begin(), sequence.end(), tiles.begin() + at)) {
+                    inside[strand].push_back(p);
+                    held = true;
+                    break;
+                }
+            }
+        }
+        if (held) continue;
+        const std::vector<int32_t>& tiles = sequences[p][0];
+        for (size_t k = 0; k < tiles.size(); ++k) places[static_cast<size_t>(tiles[k])].emplace_back(owners.size(), static_cast<int32_t>(k));
+        owners.push_back(p);
+        inside.emplace_back();
+    }
+    const size_t strands = owners.size();
+    // The flips under which each strand still holds every piece inside it.
+    std::vector<std::vector<int>> allowed(strands);
+    size_t longest = 0;
+    for (size_t s = 0; s < strands; ++s) {
+        const auto& variants = sequences[owners[s]];
+        longest = std::max(longest, variants[0].size());
+        for (int w = 0; w < FLIPS; ++w) {
+            const bool holdsAll = std::all_of(inside[s].begin(), inside[s].end(), [&](size_t p) {
+                return findIn(variants[static_cast<size_t>(w)], sequences[p]).has_value();
+            });
+            if (holdsAll) allowed[s].push_back(w);
+        }
+    }
+    // Joins, longest overlaps first; a chain never closes on itself.
+    std::vector<int> flip(strands, -1);
+    std::vector<size_t> next(strands, strands);
+    std::vector<size_t> overlap(strands, 0);
+    std::vector<bool> joinedBefore(strands, false);
+    std::vector<size_t> chain(strands);
+    std::iota(chain.begin(), chain.end(), size_t{0});
+    auto chainOf = [&](size_t s) {
+        while (chain[s] != s) s = chain[s] = chain[chain[s]];
+        return s;
+    };
+    auto flipsOf = [&](size_t s) { return flip[s] >= 0 ? std::vector<int>{flip[s]} : allowed[s]; };
+    for (size_t length = longest == 0 ? 0 : longest - 1; length >= 1; --length) {
+        std::map<std::vector<int32_t>, std::vector<std::pair<size_t, int>>> beginnings;
+        for (size_t s = 0; s < strands; ++s) {
+            const auto& variants = sequences[owners[s]];
+            if (joinedBefore[s] || variants[0].size() <= length) continue;
+            for (const int w : flipsOf(s)) {
+                const std::vector<int32_t>& tiles = variants[static_cast<size_t>(w)];
+                beginnings[std::vector<int32_t>(tiles.begin(), tiles.begin() + static_cast<std::ptrdiff_t>(length))].emplace_back(s, w);
+            }
+        }
+        for (size_t s = 0; s < strands; ++s) {
+            const auto& variants = sequences[owners[s]];
+            if (next[s] != strands || variants[0].size() <= length) continue;
+            for (const int a : flipsOf(s)) {
+                const std::vector<int32_t>& tiles = variants[static_cast<size_t>(a)];
+                const auto found = beginnings.find(std::vector<int32_t>(tiles.end() - static_cast<std::ptrdiff_t>(length), tiles.end()));
+                if (found == beginnings.end()) continue;
+                for (const auto& [t, w] : found->second) {
+                    if (joinedBefore[t] || chainOf(s) == chainOf(t) || (flip[t] >= 0 && flip[t] != w)) continue;
+                    flip[s] = a;
+                    flip[t] = w;
+                    next[s] = t;
+                    overlap[s] = length;
+                    joinedBefore[t] = true;
+                    chain[chainOf(s)] = chainOf(t);
+                    break;
+                }
+                if (next[s] != strands) break;
+            }
+        }
+    }
+    // The chains one after another, each from its first strand.
+    Layout layout;
+    layout.pieces.resize(pieces.size());
+    std::vector<size_t> start(strands, 0);
+    for (size_t first = 0; first < strands; ++first) {
+        if (joinedBefore[first]) continue;
+        size_t shared = 0;
+        for (size_t s = first; s != strands; s = next[s]) {
+            if (flip[s] < 0) flip[s] = 0;
+            const std::vector<int32_t>& tiles = sequences[owners[s]][static_cast<size_t>(flip[s])];
+            start[s] = layout.tiles.size() - shared;
+            layout.tiles.insert(layout.tiles.end(), tiles.begin() + static_cast<std::ptrdiff_t>(shared), tiles.end());
+            shared = overlap[s];
+        }
+    }
+    for (size_t s = 0; s < strands; ++s) {
+        const std::vector<int32_t>& tiles = sequences[owners[s]][static_cast<size_t>(flip[s])];
+        std::vector<size_t> held = inside[s];
+        held.push_back(owners[s]);
+        for (const size_t p : held) {
+            const auto [at, v] = *findIn(tiles, sequences[p]);
+            layout.pieces[p] = PiecePlacement{static_cast<int32_t>(start[s]) + at, pieces[p].hflip != ((v & 1) != 0),
+                                              pieces[p].vflip != ((v & 2) != 0)};
+        }
+    }
+    return layout;
+}
+
 }  // namespace
 
 void flipTileBytes(std::span<const uint8_t> tile, bool hflip, bool vflip, std::span<uint8_t> out) {
@@ -199,8 +325,9 @@ OptimizedArt optimizeArt(std::span<const ArtPiece> pieces, std::span<const uint8
     std::iota(byPlace.begin(), byPlace.end(), size_t{0});
     std::stable_sort(byPlace.begin(), byPlace.end(), [&](size_t a, size_t b) { return pieces[a].tiles[0] < pieces[b].tiles[0]; });
     Layout layout = layOut(pieces, sequences, bySize, contents.size());
-    Layout other = layOut(pieces, sequences, byPlace, contents.size());
-    if (other.tiles.size() < layout.tiles.size()) layout = std::move(other);
+    for (Layout other : {layOut(pieces, sequences, byPlace, contents.size()), chainStrands(pieces, sequences, bySize, contents.size())}) {
+        if (other.tiles.size() < layout.tiles.size()) layout = std::move(other);
+    }
 
     OptimizedArt result;
     result.tileCount = static_cast<int32_t>(layout.tiles.size());

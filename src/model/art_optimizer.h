@@ -36,11 +36,13 @@ struct OptimizedArt {
     int32_t distinctTiles = 0;            // tiles the pieces show that differ under every flip
 };
 
-// Lays out the tiles the pieces show as few times as it can. Each piece's tile sequence is
-// looked for, under each of the four whole-piece flips, as a run of the art built so far
-// (largest pieces first); a piece found nowhere is appended as its own run, sharing what it
-// can with the end of the art. Of two piece orders (largest first, and the order of their
-// first art tiles) the smaller result is kept.
+// Lays out the tiles the pieces show as few times as it can, each piece still one run. Each
+// piece's tile sequence is looked for, under each of the four whole-piece flips, as a run of
+// the art built so far (largest pieces first); a piece found nowhere is appended as its own
+// run, sharing what it can with the end of the art. Two more layouts are tried and the
+// smallest kept: the same in the order of the pieces' first art tiles, and the appended runs
+// joined where one's end is another's beginning (longest overlaps first, under any flip that
+// keeps the pieces inside them).
 OptimizedArt optimizeArt(std::span<const ArtPiece> pieces, std::span<const uint8_t> art);
 
 // The pixels of one tile (32 bytes, two pixels a byte, left in the high nibble) mirrored

@@ -159,6 +159,10 @@ TEST(OptimizeArt, KeepsOneOfEqualAndFlippedTilesAndDropsUnusedOnes) {
         {"smaller pieces inside larger ones", {artPiece({21}, 0), artPiece({10, 11}, tall), artPiece({9, 10, 11, 12}, square)}, 4, 4},
         // A piece found nowhere starts on the end of the art where that end is its beginning.
         {"the end of the art is shared", {artPiece({9, 10, 11, 12}, square), artPiece({12, 9}, tall)}, 5, 4},
+        // X2 X3 and (upside down) X0 X2: the second's end is the first's beginning, so the two
+        // are joined as X0' X2 X3 whatever order they come in.
+        {"pieces joined end to beginning", {artPiece({5, 7}, tall), artPiece({4, 0}, tall)}, 3, 3},
+        {"joined the other way round", {artPiece({4, 0}, tall), artPiece({5, 7}, tall)}, 3, 3},
         {"tiles past the art are blank", {artPiece({500}, 0), artPiece({8000, 0}, tall)}, 2, 2},
     };
     for (const HandCase& c : cases) {
