@@ -67,6 +67,8 @@ constexpr std::array HELP_TABLE{
                 "load_mappings_s2 [filename.smp] offset."},
     CommandHelp{"load_mappings_s3", "loads sonic 3 mappings from a file or a rom offset",
                 "load_mappings_s3 [filename.smp] offset."},
+    CommandHelp{"optimize_art", "drops repeated (also flipped) and unused tiles from the art",
+                "optimize_art dplc/store."},
     CommandHelp{"origin", "shows or sets where the frames' origin lies on screen", "origin [x] [y]."},
     CommandHelp{"palette_ex", "writes palette entries into a raw palette file",
                 "palette_ex [rawpalette.dat] [begin] [numpal]."},

@@ -6,6 +6,7 @@
 #include "app/command_help.h"
 #include "app/mapping_editor.h"
 #include "app/window_commands.h"
+#include "commands/art_optimizer_command.h"
 #include "commands/asm_file_commands.h"
 #include "commands/dplc_commands.h"
 #include "commands/mapping_commands.h"
@@ -64,6 +65,7 @@ void MappingEditor::registerCommands() {
     }
     add("undo", [this](Args&, Out& o) { undoCommand(*object, o); });
     add("redo", [this](Args&, Out& o) { redoCommand(*object, o); });
+    add("optimize_art", [this](Args& a, Out& o) { optimizeArtCommand(*object, a, o); });
 
     // The original 35.
     add("clear_palette", [this](Args&, Out&) { clearPaletteCommand(*object); });
