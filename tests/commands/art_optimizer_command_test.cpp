@@ -297,6 +297,8 @@ TEST_F(OptimizeArtCommand, RefusesWhatItCannotDoAndChangesNothing) {
     document->close();
     document->closeDplc();
     loadDplcSheet();
+    // With cues following the drawing the list would grow to cover the piece.
+    document->setCuesFollow(false);
     document->setFragment(4, 0, pieceAt(1, WIDE, false, false, 0, 0).fields);
     state = everything(*document);
     steps = document->undoSteps();
