@@ -8,6 +8,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "model/cue_lists.h"
+
 namespace {
 
 using TileBytes = std::array<uint8_t, TILE_BYTES>;
@@ -350,15 +352,7 @@ RunCues cuesForRuns(std::span<const ArtRun> runs) {
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
     RunCues built;
-    // Consecutive art tiles join one entry until it holds 16; each tile is loaded after the last.
-    for (const int32_t tile : used) {
-        DplcEntry* last = built.cues.empty() ? nullptr : &built.cues.back();
-        if (last != nullptr && last->tiles < DPLC_MAX_TILES && last->offset + last->tiles == tile) {
-            ++last->tiles;
-        } else {
-            built.cues.push_back(DplcEntry{1, static_cast<uint16_t>(tile)});
-        }
-    }
+    built.cues = cuesLoading(used);
     built.tiles = static_cast<int32_t>(used.size());
     // A run's tiles are loaded in art order, so its first tile's place is its slot.
     for (const ArtRun& run : runs) {

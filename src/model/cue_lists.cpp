@@ -25,6 +25,20 @@ int32_t loadedTiles(std::span<const DplcEntry> cues) {
     return tiles;
 }
 
+std::vector<DplcEntry> cuesLoading(std::span<const int32_t> ascendingTiles) {
+    std::vector<DplcEntry> cues;
+    for (const int32_t tile : ascendingTiles) {
+        const bool continues = !cues.empty() && cues.back().tiles < DPLC_MAX_TILES &&
+                               cues.back().offset + cues.back().tiles == tile;
+        if (continues) {
+            ++cues.back().tiles;
+        } else {
+            cues.push_back(DplcEntry{1, static_cast<uint16_t>(tile)});
+        }
+    }
+    return cues;
+}
+
 BuiltCues buildCues(std::span<const StoredFragment> fragments, std::span<const int32_t> artTiles) {
     BuiltCues built;
     // The art tiles the pieces show: a piece of w x h cells reads w * h tiles from its first.
@@ -33,18 +47,10 @@ BuiltCues buildCues(std::span<const StoredFragment> fragments, std::span<const i
         const int32_t count = fragments[k].fields.tileCount();
         for (int32_t t = 0; t < count; ++t) used.insert(artTiles[k] + t);
     }
-    // Runs of consecutive art tiles, at most 16 to a cue, loaded one after another.
+    const std::vector<int32_t> ascending(used.begin(), used.end());
+    built.cues = cuesLoading(ascending);
     std::map<int32_t, int32_t> loadedAt;
-    for (const int32_t tile : used) {
-        const bool continues = !built.cues.empty() && built.cues.back().tiles < DPLC_MAX_TILES &&
-                               built.cues.back().offset + built.cues.back().tiles == tile;
-        if (continues) {
-            ++built.cues.back().tiles;
-        } else {
-            built.cues.push_back(DplcEntry{1, static_cast<uint16_t>(tile)});
-        }
-        loadedAt[tile] = built.tiles++;
-    }
+    for (const int32_t tile : ascending) loadedAt[tile] = built.tiles++;
     // A piece's tiles are consecutive in the art, and so in the order they are loaded.
     for (size_t k = 0; k < fragments.size(); ++k) {
         StoredFragment fragment = fragments[k];

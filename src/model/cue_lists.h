@@ -22,6 +22,10 @@ BuiltCues buildCues(std::span<const StoredFragment> fragments, std::span<const i
 // The same for pieces that number the art's tiles directly.
 BuiltCues buildCues(std::span<const StoredFragment> fragments);
 
+// The fewest entries of at most 16 tiles that load the given ascending, distinct art tiles
+// one after another.
+std::vector<DplcEntry> cuesLoading(std::span<const int32_t> ascendingTiles);
+
 // The art tile that video memory tile `loaded` holds once the cues have run (a tile past what
 // they load is taken as it stands).
 int32_t artTileOf(std::span<const DplcEntry> cues, int32_t loaded);
