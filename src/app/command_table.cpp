@@ -8,12 +8,14 @@
 #include "app/window_commands.h"
 #include "commands/art_optimizer_command.h"
 #include "commands/asm_file_commands.h"
+#include "commands/clipboard_commands.h"
 #include "commands/dplc_commands.h"
 #include "commands/mapping_commands.h"
 #include "commands/mappings_file_commands.h"
 #include "commands/palette_commands.h"
 #include "commands/pattern_command.h"
 #include "commands/picture_commands.h"
+#include "commands/piece_commands.h"
 #include "commands/save_command.h"
 #include "commands/sprite_image_commands.h"
 #include "commands/tile_file_commands.h"
@@ -34,6 +36,17 @@ void MappingEditor::registerCommands() {
         });
     };
 
+    add("set_fragment", [this](Args& a, Out& o) { setFragmentCommand(*object, a, o); });
+    add("move_fragment", [this](Args& a, Out& o) { moveFragmentCommand(*object, a, o); });
+    add("copy_frame", [this](Args&, Out& o) { copyFrameCommand(*object, clipboard, o); });
+    add("paste_frame", [this](Args&, Out& o) { pasteFrameCommand(*object, clipboard, o); });
+    add("duplicate_frame", [this](Args&, Out& o) { duplicateFrameCommand(*object, o); });
+    add("move_frame", [this](Args& a, Out& o) { moveFrameCommand(*object, a, o); });
+    add("copy_fragment", [this](Args&, Out& o) { copyFragmentCommand(*object, clipboard, o); });
+    add("paste_fragment", [this](Args&, Out& o) { pasteFragmentCommand(*object, clipboard, o); });
+    add("duplicate_fragment", [this](Args&, Out& o) { duplicateFragmentCommand(*object, o); });
+    add("dplc_auto", [this](Args& a, Out& o) { dplcAutoCommand(*object, a, o); });
+    add("dplc_budget", [this](Args& a, Out& o) { dplcBudgetCommand(*object, a, o); });
     add("save", [this](Args&, Out& o) { saveCommand(*object, o); });
     add("export_dplc_art", [this](Args& a, Out& o) { exportDplcArtCommand(*object, a, o); });
     add("help", [](Args& a, Out& o) { helpCommand(a, o); });

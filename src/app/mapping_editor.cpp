@@ -58,6 +58,33 @@ void MappingEditor::undoOrRedo(HistoryRequest request) {
     showObjectColours();
 }
 
+void MappingEditor::clipboardKey(ClipboardRequest request) {
+    if (!console) return;
+    switch (request) {
+    case ClipboardRequest::None:
+        return;
+    case ClipboardRequest::CopyFragment:
+        copyFragmentCommand(*object, clipboard, *console);
+        break;
+    case ClipboardRequest::PasteFragment:
+        pasteFragmentCommand(*object, clipboard, *console);
+        break;
+    case ClipboardRequest::DuplicateFragment:
+        duplicateFragmentCommand(*object, *console);
+        break;
+    case ClipboardRequest::CopyFrame:
+        copyFrameCommand(*object, clipboard, *console);
+        break;
+    case ClipboardRequest::PasteFrame:
+        pasteFrameCommand(*object, clipboard, *console);
+        break;
+    case ClipboardRequest::DuplicateFrame:
+        duplicateFrameCommand(*object, *console);
+        break;
+    }
+    showObjectColours();
+}
+
 const PatternBank& MappingEditor::vram() {
     // With cues and art loaded, video memory holds what the game loads for the selected frame.
     const SpriteMappings& m = mappings();
@@ -224,6 +251,7 @@ void MappingEditor::editingFrame() {
         if (view.editMode) {
             mouseEditing.apply(*object, view, mouseInput(), vram().tileCount);
             undoOrRedo(keys.historyKeys(input));
+            clipboardKey(keys.clipboardKeys(input));
             const EditingDisplay shown = keys.editFragment(*object, view, input, runTime());
             drawEditingDisplay(canvas, res.font.get(), view, shown);
             // A key or drag the cue budget refused says why, on the console.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/vdp2d_app.h"
+#include "commands/clipboard_commands.h"
 #include "console/console.h"
 #include "editor/editing_keys.h"
 #include "editor/mouse_editing.h"
@@ -64,6 +65,8 @@ public:
     // The current sprite object: mappings, cues, art and palette under one history.
     std::unique_ptr<SpriteObject> object;
     std::optional<Rgb> transparentKey;  // the image colour imports leave out, when named
+    // Copied frames and fragments: kept when another object is loaded, so they paste into it.
+    Clipboard clipboard;
     const SpriteMappings& mappings() const { return object->mappings(); }
     std::unique_ptr<Console> console;
     EditorResources res;  // font, built-in pictures, canvas
@@ -83,6 +86,8 @@ private:
     // Escape or the close button: quits, or first warns about unsaved changes.
     void quitOrWarn();
     void undoOrRedo(HistoryRequest request);
+    // The clipboard keys run the clipboard commands, printing to the console.
+    void clipboardKey(ClipboardRequest request);
     void updateCaption();
     // A fresh object in the old one's storage.
     void newObject();

@@ -237,6 +237,7 @@ void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console)
     }
     std::vector<StoredFrame> frames;
     std::vector<std::string> refused;
+    std::vector<int32_t> kept;
     int32_t tiles = 0;
     int32_t cues = 0;
     for (int32_t i = 0; i < mappings.frameCount; ++i) {
@@ -244,6 +245,14 @@ void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console)
         // Pieces of a frame with cues number the tiles the cues load: they show the art tiles
         // the cues read, so building again gives the same lists.
         const bool cued = frame.hasCues && !frame.cues.cues.empty();
+        // A piece that reads past its list or across two runs of art is no run to rebuild by.
+        if (cued && !frame.disabled && !piecesReadArtRuns(frame.fragments, frame.cues.cues)) {
+            kept.push_back(i);
+            tiles += loadedTiles(frame.cues.cues);
+            cues += static_cast<int32_t>(frame.cues.cues.size());
+            frames.push_back(std::move(frame));
+            continue;
+        }
         const BuiltCues built = cued ? buildCues(frame.fragments, artTilesOf(frame.fragments, frame.cues.cues))
                                      : buildCues(frame.fragments);
         frame.hasCues = true;
@@ -276,5 +285,65 @@ void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console)
     object.replaceAllFrames(std::move(frames), dplc, "built the cues");
     console.printf("cues built for %d frames: %d cues\nload %d tiles; the pieces now number\nthe loaded tiles.\n\n",
                    static_cast<int>(mappings.frameCount), cues, tiles);
+    for (const int32_t frame : kept) {
+        console.printfWarning("warning:\nframe %d keeps its cues: a piece reads\ntiles they do not load in one run.\n\n",
+                              static_cast<int>(frame));
+    }
     warnUnloadedTiles(object, console);
+}
+
+void dplcAutoCommand(SpriteObject& object, CommandArgs& args, Console& console) {
+    static constexpr const char* usage = "use:\ndplc_auto off/on.\n\n";
+    if (args.count() > 2) {
+        console.printFailure(usage);
+        return;
+    }
+    if (args.count() == 2) {
+        const std::string_view word = *args.arg(1);
+        if (word != "on" && word != "off") {
+            console.printFailure("error:\n" + std::string(word) + " is neither off nor on.\n\n" + usage);
+            return;
+        }
+        object.setCuesFollow(word == "on");
+    }
+    console.print(object.cuesFollow() ? "dplc_auto on: a frame's cues follow\nits pieces as they change.\n\n"
+                                      : "dplc_auto off: cue lists stay as they\nare; dplc_entry edits them.\n\n");
+}
+
+void dplcBudgetCommand(SpriteObject& object, CommandArgs& args, Console& console) {
+    static constexpr const char* usage = "dplc_budget [tiles].";
+    if (args.count() > 2) {
+        console.printFailure(std::string("use:\n") + usage + "\n\n");
+        return;
+    }
+    if (!object.dplc().loaded) {
+        console.printFailure(NO_CUES);
+        return;
+    }
+    if (args.count() == 2) {
+        const std::optional<int32_t> budget = numberArgument(args, 1, usage, console);
+        if (!budget) return;
+        if (*budget < 1 || *budget > BANK_TILES) {
+            console.printFailure("error:\nthe tile budget must be 1 to 2048.\n\n");
+            return;
+        }
+        object.setTileBudget(*budget);
+    }
+    const int32_t budget = object.tileBudget();
+    console.printf("the tile budget is %d tiles.\n\n", static_cast<int>(budget));
+    // Frames that already load more keep their lists until an edit makes them smaller.
+    const SpriteMappings& mappings = object.mappings();
+    int32_t over = 0;
+    int32_t first = -1;
+    for (int32_t i = 0; i < mappings.frameCount; ++i) {
+        const MappingFrame& frame = mappings.frames[static_cast<size_t>(i)];
+        if (frame.inUse() && frame.hasCues && loadedTiles(frame.cues) > budget) {
+            if (over++ == 0) first = i;
+        }
+    }
+    if (over > 0) {
+        console.printfWarning("warning:\n%d %s more tiles than that,\nthe first frame %d (%d tiles).\n\n",
+                              static_cast<int>(over), over == 1 ? "frame loads" : "frames load", static_cast<int>(first),
+                              static_cast<int>(loadedTiles(mappings.frames[static_cast<size_t>(first)].cues)));
+    }
 }

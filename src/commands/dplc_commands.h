@@ -34,3 +34,9 @@ void dplcEntryCommand(SpriteObject& object, CommandArgs& args, Console& console)
 // the art tiles their cues load, so building again gives the same lists; a list that reads
 // past the art is named in a warning.
 void buildDplcCommand(SpriteObject& object, CommandArgs& args, Console& console);
+// dplc_auto [off/on]: whether a frame's list follows its pieces as they change (on by default);
+// without a word, says which.
+void dplcAutoCommand(SpriteObject& object, CommandArgs& args, Console& console);
+// dplc_budget [tiles]: the tiles the object's place in video memory holds, which no frame's
+// list may pass when it follows its pieces; without a number, says what it is.
+void dplcBudgetCommand(SpriteObject& object, CommandArgs& args, Console& console);

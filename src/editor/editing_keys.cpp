@@ -56,6 +56,15 @@ HistoryRequest EditingKeys::historyKeys(const KeyInput& keys) const {
     return HistoryRequest::None;
 }
 
+ClipboardRequest EditingKeys::clipboardKeys(const KeyInput& keys) const {
+    if (!keys.ctrlDown()) return ClipboardRequest::None;
+    const bool frame = keys.shiftDown();
+    if (keys.pressed(DIK::C)) return frame ? ClipboardRequest::CopyFrame : ClipboardRequest::CopyFragment;
+    if (keys.pressed(DIK::V)) return frame ? ClipboardRequest::PasteFrame : ClipboardRequest::PasteFragment;
+    if (keys.pressed(DIK::D)) return frame ? ClipboardRequest::DuplicateFrame : ClipboardRequest::DuplicateFragment;
+    return ClipboardRequest::None;
+}
+
 EditingDisplay EditingKeys::editFragment(SpriteObject& object, const ViewSettings& view, const KeyInput& keys,
                                          double runTime) {
     EditingDisplay display;

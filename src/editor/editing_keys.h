@@ -54,6 +54,7 @@ struct EditingDisplay {
 };
 
 enum class HistoryRequest { None, Undo, Redo };
+enum class ClipboardRequest { None, CopyFragment, PasteFragment, DuplicateFragment, CopyFrame, PasteFrame, DuplicateFrame };
 
 class EditingKeys {
 public:
@@ -62,6 +63,9 @@ public:
 
     // Ctrl+Z asks to undo; Ctrl+Y and Ctrl+Shift+Z to redo (each once per press).
     HistoryRequest historyKeys(const KeyInput& keys) const;
+    // Ctrl+C, Ctrl+V and Ctrl+D copy, paste and duplicate the selected fragment; with Shift
+    // as well, the selected frame (each once per press).
+    ClipboardRequest clipboardKeys(const KeyInput& keys) const;
     // The editing work for the selected fragment (edit mode on, selected frame in use):
     // disabled-frame notice, selection, shape, flips, palette line, tile, priority, the
     // blinking outline (runTime), position and the status values. A held key's auto-repeat

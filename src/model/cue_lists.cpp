@@ -19,6 +19,20 @@ std::vector<int32_t> artTilesOf(std::span<const StoredFragment> fragments, std::
     return tiles;
 }
 
+bool piecesReadArtRuns(std::span<const StoredFragment> fragments, std::span<const DplcEntry> cues) {
+    const int32_t loaded = loadedTiles(cues);
+    for (const StoredFragment& fragment : fragments) {
+        const int32_t first = fragment.fields.tile();
+        const int32_t count = fragment.fields.tileCount();
+        if (first + count > loaded) return false;
+        const int32_t art = artTileOf(cues, first);
+        for (int32_t k = 1; k < count; ++k) {
+            if (artTileOf(cues, first + k) != art + k) return false;
+        }
+    }
+    return true;
+}
+
 int32_t loadedTiles(std::span<const DplcEntry> cues) {
     int32_t tiles = 0;
     for (const DplcEntry& cue : cues) tiles += cue.tiles;
@@ -66,4 +80,9 @@ BuiltCues buildCues(std::span<const StoredFragment> fragments) {
     tiles.reserve(fragments.size());
     for (const StoredFragment& fragment : fragments) tiles.push_back(fragment.fields.tile());
     return buildCues(fragments, tiles);
+}
+
+std::string overBudgetText(int32_t frame, int32_t tiles, int32_t budget) {
+    return "cannot change frame " + std::to_string(frame) + ":\nits cues would load " + std::to_string(tiles) +
+           " tiles;\nthe tile budget is " + std::to_string(budget) + ".\n\n";
 }

@@ -640,8 +640,8 @@ bool SpriteObject::setFragment(int32_t frame, int32_t fragment, const Piece& fie
     // The two-player word a file gave belongs to the pattern it came with.
     if (after.pattern != before.pattern) after.twoPlayer.reset();
     // A change of the tiles a piece shows rebuilds its frame's list, when that follows.
-    if (fragment < slot->fragmentCount && followsCues(frame) &&
-        (artTile || after.tile() != before.tile() || after.tileCount() != before.tileCount())) {
+    if (fragment < slot->fragmentCount &&
+        (artTile || after.tile() != before.tile() || after.tileCount() != before.tileCount()) && followsCues(frame)) {
         return setFragmentWithCues(frame, fragment, before, after, burst, artTile);
     }
     if (after == before) return false;
@@ -744,15 +744,17 @@ bool SpriteObject::setFragmentWithCues(int32_t frameIndex, int32_t fragment, con
 bool SpriteObject::followsCues(int32_t frame) const {
     if (!state_.dplc.loaded || !cuesFollow_ || frame < 0 || frame >= mappings_->frameCount) return false;
     const MappingFrame& slot = mappings_->frames[static_cast<size_t>(frame)];
-    return slot.inUse() && slot.hasCues && !slot.handMadeCues;
+    if (!slot.inUse() || !slot.hasCues || slot.handMadeCues) return false;
+    // A piece that reads past the list or across two runs of art cannot be kept by a rebuild.
+    const StoredFrame stored = storeFrame(slot);
+    return piecesReadArtRuns(stored.fragments, slot.cues);
 }
 
 bool SpriteObject::rebuildCues(int32_t frameIndex, MappingFrame& frame, const std::vector<int32_t>& artTiles) {
     const StoredFrame stored = storeFrame(frame);
     const BuiltCues built = buildCues(stored.fragments, artTiles);
     if (built.tiles > tileBudget_) {
-        refusal_ = "cannot change frame " + std::to_string(frameIndex) + ":\nits cues would load " + std::to_string(built.tiles) +
-                   " tiles;\nthe tile budget is " + std::to_string(tileBudget_) + ".\n\n";
+        refusal_ = overBudgetText(frameIndex, built.tiles, tileBudget_);
         return false;
     }
     for (size_t k = 0; k < built.fragments.size(); ++k) frame.fragments[k].setFields(built.fragments[k].fields);

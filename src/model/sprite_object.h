@@ -304,6 +304,9 @@ public:
     bool cuesFollow() const { return cuesFollow_; }
     void setTileBudget(int32_t tiles) { tileBudget_ = tiles; }
     int32_t tileBudget() const { return tileBudget_; }
+    // Whether the frame's list follows its pieces: cues loaded and following, the list not
+    // made by hand, and every piece showing one run of art tiles its list loads.
+    bool followsCues(int32_t frame) const;
     // The last refusal's text ("cannot change frame 5: ..."), taken once.
     std::optional<std::string> takeRefusal();
 
@@ -378,9 +381,8 @@ private:
     // Refuses (keeping the reason) a change of frame numbers from `first` on while a range of
     // frames there reads an art of its own: the range names frames by number.
     bool framesMayShiftFrom(int32_t first);
-    // Whether the frame's list follows its pieces, and the rebuild itself: piece k shows art
-    // tile artTiles[k] on; false, with the refusal kept, when the list would pass the budget.
-    bool followsCues(int32_t frame) const;
+    // The rebuild of a frame's list: piece k shows art tile artTiles[k] on; false, with the
+    // refusal kept, when the list would pass the budget.
     bool rebuildCues(int32_t frameIndex, MappingFrame& frame, const std::vector<int32_t>& artTiles);
     bool setFragmentWithCues(int32_t frame, int32_t fragment, const Piece& before, const Piece& after, uint32_t burst,
                              std::optional<int32_t> artTile);
