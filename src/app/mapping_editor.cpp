@@ -214,6 +214,7 @@ void MappingEditor::resetSession() {
     display.palette = startPalette_;
     newObject();
     transparentKey.reset();
+    clipboard = Clipboard{};
     quitWarnedAt_.reset();
     view = ViewSettings{};
     keys = EditingKeys{};

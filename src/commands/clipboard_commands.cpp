@@ -66,41 +66,51 @@ ClippedFrame clipFrame(const SpriteObject& object, int32_t frameIndex) {
     return clip;
 }
 
-// An art a paste reads and adds to: the tiles it held and those the paste appends.
+// An art a paste reads and adds to: the tiles in use, those the paste appends after them,
+// and (in the tile store) the blank slots past them, which a fragment may already show.
 class ArtPlacer {
 public:
-    ArtPlacer(std::vector<uint8_t> bytes, int32_t limit)
-        : bytes_(std::move(bytes)), held_(static_cast<int32_t>(bytes_.size() / TILE_BYTES)), limit_(limit) {}
+    ArtPlacer(std::vector<uint8_t> bytes, int32_t used, int32_t limit)
+        : bytes_(std::move(bytes)), held_(used), used_(used), limit_(limit) {}
 
-    // Where the tiles stand: at `hint` when they are there, else at the first place that holds
-    // them all, else appended. Nothing when appending would pass the art's limit.
+    // Where the tiles stand: at `hint` when they are there, else at the first place in use
+    // that holds them all, else appended. Nothing when appending would pass the art's limit.
     std::optional<int32_t> place(std::span<const uint8_t> tiles, std::optional<int32_t> hint) {
         const int32_t count = static_cast<int32_t>(tiles.size() / TILE_BYTES);
-        const int32_t total = tileCount();
-        auto holds = [&](int32_t at) {
-            return at >= 0 && at + count <= total &&
+        auto holds = [&](int32_t at, int32_t end) {
+            return at >= 0 && at + count <= end &&
                    std::memcmp(bytes_.data() + static_cast<size_t>(at) * TILE_BYTES, tiles.data(), tiles.size()) == 0;
         };
-        if (hint && holds(*hint)) return hint;
-        for (int32_t at = 0; at + count <= total; ++at) {
-            if (holds(at)) return at;
+        if (hint && holds(*hint, static_cast<int32_t>(bytes_.size() / TILE_BYTES))) {
+            // Tiles shown past those in use are kept clear of what is appended.
+            if (*hint + count > used_) reserved_ = std::max(reserved_, *hint + count);
+            return hint;
         }
-        if (total + count > limit_) return std::nullopt;
-        bytes_.insert(bytes_.end(), tiles.begin(), tiles.end());
-        return total;
+        for (int32_t at = 0; at + count <= used_; ++at) {
+            if (holds(at, used_)) return at;
+        }
+        const int32_t at = std::max(used_, reserved_);
+        if (at + count > limit_) return std::nullopt;
+        const size_t end = static_cast<size_t>(at + count) * TILE_BYTES;
+        if (bytes_.size() < end) bytes_.resize(end);
+        std::copy(tiles.begin(), tiles.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at) * TILE_BYTES);
+        used_ = at + count;
+        return at;
     }
-    int32_t tileCount() const { return static_cast<int32_t>(bytes_.size() / TILE_BYTES); }
-    int32_t added() const { return tileCount() - held_; }
+    int32_t added() const { return used_ - held_; }
     int32_t limit() const { return limit_; }
     // The write that appends what the paste added.
     ArtWrite write(std::optional<FrameRange> frames) const {
-        std::vector<uint8_t> added(bytes_.begin() + static_cast<std::ptrdiff_t>(held_) * TILE_BYTES, bytes_.end());
-        return ArtWrite{held_, std::move(added), tileCount(), std::nullopt, frames};
+        std::vector<uint8_t> added(bytes_.begin() + static_cast<std::ptrdiff_t>(held_) * TILE_BYTES,
+                                   bytes_.begin() + static_cast<std::ptrdiff_t>(used_) * TILE_BYTES);
+        return ArtWrite{held_, std::move(added), used_, std::nullopt, frames};
     }
 
 private:
     std::vector<uint8_t> bytes_;
     int32_t held_ = 0;
+    int32_t used_ = 0;
+    int32_t reserved_ = 0;
     int32_t limit_ = 0;
 };
 
@@ -120,12 +130,13 @@ Placement placementFor(const SpriteObject& object, PasteInto into, int32_t frame
     Placement placement;
     placement.into = into;
     if (into == PasteInto::Store) {
-        placement.art.emplace(encodeTiles(object.tiles(), object.tiles().tileCount), BANK_TILES);
+        placement.art.emplace(encodeTiles(object.tiles(), BANK_TILES), object.tiles().tileCount, BANK_TILES);
     } else if (into == PasteInto::Art) {
         for (const RangedArt& ranged : object.rangedArts()) {
             if (ranged.frames.contains(frame)) placement.artFrames = ranged.frames;
         }
-        placement.art.emplace(object.artOfFrame(frame).bytes, DPLC_MAX_ART_TILES);
+        const TileArt& art = object.artOfFrame(frame);
+        placement.art.emplace(art.bytes, art.tileCount, DPLC_MAX_ART_TILES);
     }
     return placement;
 }

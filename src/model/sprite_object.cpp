@@ -383,6 +383,7 @@ EditRefusal SpriteObject::insertFragment() {
     if (count >= MAX_FRAGMENTS) return EditRefusal::FragmentLimit;
     const int32_t index = mappings_->currentFrame;
     std::vector<StoredFrame> before{storeFrame(*frame)};
+    const bool follows = followsCues(index);  // as the frame stands before the change
     // A selection past the frame's end (left by dec_frame) appends instead of leaving a gap.
     const int inserted = std::clamp(mappings_->currentFragment + 1, 0, count);
     auto& fragments = frame->fragments;
@@ -397,7 +398,7 @@ EditRefusal SpriteObject::insertFragment() {
         if (k != inserted && link >= inserted && link < MAX_FRAGMENTS) ++link;
     }
     PartSet parts = partBit(ObjectPart::Mappings);
-    if (followsCues(index)) {
+    if (follows) {
         // The new piece shows what video memory tile 0 shows; the others what they showed.
         if (!rebuildCues(index, *frame, artTilesOf(storeFrame(*frame).fragments, frame->cues))) {
             restoreFrame(*frame, before.front());
@@ -418,6 +419,7 @@ EditRefusal SpriteObject::deleteFragment() {
     const int32_t index = mappings_->currentFrame;
     const Selection selectionBefore = selection();
     std::vector<StoredFrame> before{storeFrame(*frame)};
+    const bool follows = followsCues(index);  // as the frame stands before the change
     // A selection past the frame's end (left by dec_frame) removes the last fragment.
     const int removed = std::clamp(mappings_->currentFragment, 0, count - 1);
     auto& fragments = frame->fragments;
@@ -439,7 +441,7 @@ EditRefusal SpriteObject::deleteFragment() {
         if (link > removed && link < MAX_FRAGMENTS) --link;
     }
     PartSet parts = partBit(ObjectPart::Mappings);
-    if (followsCues(index)) {
+    if (follows) {
         if (!rebuildCues(index, *frame, artTilesOf(storeFrame(*frame).fragments, frame->cues))) {
             restoreFrame(*frame, before.front());
             applySelection(selectionBefore);

@@ -130,6 +130,27 @@ TEST_F(CuesFollow, TileKeysStepTheArtTileAndUneditedListsSaveAsTheyCame) {
     EXPECT_EQ(readFile("again.bin").value(), hexBytes(CUES));
 }
 
+TEST_F(CuesFollow, AddedAndDeletedPiecesRebuildTheList) {
+    d.select(0, 0);
+    // The new 4x4 piece shows the art tiles its tile 0 showed: 8 on, 16 of them.
+    EXPECT_EQ(d.run("add_fragment"), "cannot change frame 0:\nits cues would load 16 tiles;\nthe tile budget is 6.\n\n");
+    EXPECT_EQ(d.run("dplc_budget 16"), "the tile budget is 16 tiles.\n\n");
+    d.run("add_fragment");
+    EXPECT_EQ(cues(0), (std::vector<DplcEntry>{{16, 8}}));
+    EXPECT_EQ(piece(0, 1).pattern, 0x0000);
+    EXPECT_EQ(piece(0, 2).pattern, 0x000C);
+    d.select(0, 2);
+    d.run("del_fragment");
+    EXPECT_EQ(cues(0), (std::vector<DplcEntry>{{16, 8}}));
+    d.run("del_fragment");  // the 4x4 piece: back to what the file had
+    EXPECT_EQ(cues(0), (std::vector<DplcEntry>{{2, 8}}));
+    EXPECT_EQ(d.run("undo"), "undone: deleted fragment 1 of frame 0.\n\n");
+    EXPECT_EQ(d.run("undo"), "undone: deleted fragment 2 of frame 0.\n\n");
+    EXPECT_EQ(d.run("undo"), "undone: added fragment 1 to frame 0.\n\n");
+    EXPECT_EQ(cues(0), (std::vector<DplcEntry>{{2, 8}, {4, 20}}));
+    EXPECT_EQ(d->object->undoSteps(), steps);
+}
+
 TEST_F(CuesFollow, HandMadeListsAndDplcAutoOffAreLeftAlone) {
     EXPECT_EQ(d.run("dplc_budget 16"), "the tile budget is 16 tiles.\n\n");
     // A list edited with dplc_entry is the user's: edits of its pieces leave it.
