@@ -189,24 +189,6 @@ std::string shiftedFramesNote(const SpriteObject& object, int32_t first, int32_t
            (object.dplc().loaded ? "labels and cue lists.\n" : "labels.\n");
 }
 
-void printRefusal(SpriteObject& object, EditRefusal refusal, Console& console) {
-    switch (refusal) {
-    case EditRefusal::FrameLimit:
-        console.printFailure("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
-        break;
-    case EditRefusal::FragmentLimit:
-        console.printFailure("cannot add a fragment!\nthe frame already holds 128 fragments.\n\n");
-        break;
-    case EditRefusal::OverBudget:
-    case EditRefusal::ArtRange:
-        console.printFailure(object.takeRefusal().value_or(""));
-        break;
-    default:
-        console.printFailure(NO_MAPPINGS_LOADED);
-        break;
-    }
-}
-
 // The copied frame after the selected one. `verb` names it in the messages.
 void pasteFrame(SpriteObject& object, const ClippedFrame& clip, const char* verb, Console& console) {
     const SpriteMappings& mappings = object.mappings();
@@ -263,7 +245,7 @@ void pasteFrame(SpriteObject& object, const ClippedFrame& clip, const char* verb
     const std::string what = std::string(verb) + " frame " + std::to_string(at);
     const EditRefusal refusal = object.addFrame(std::move(frame), pasteChange(placement, what));
     if (refusal != EditRefusal::None) {
-        printRefusal(object, refusal, console);
+        printEditRefusal(object, refusal, NO_MAPPINGS_LOADED, console);
         return;
     }
     console.print(std::string(verb) + " frame " + std::to_string(clip.number) + " as frame " + std::to_string(at) + ".\n" +
@@ -280,7 +262,7 @@ void pasteFragment(SpriteObject& object, const ClippedFragment& clip, const char
     const int32_t frameIndex = selectedFrame(mappings);
     StoredFrame frame = storeFrame(mappings.frames[static_cast<size_t>(frameIndex)]);
     if (frame.fragments.size() >= static_cast<size_t>(MAX_FRAGMENTS)) {
-        printRefusal(object, EditRefusal::FragmentLimit, console);
+        printEditRefusal(object, EditRefusal::FragmentLimit, NO_MAPPINGS_LOADED, console);
         return;
     }
     const int32_t at = selectedFragment(mappings, frameIndex) + 1;
@@ -323,7 +305,7 @@ void pasteFragment(SpriteObject& object, const ClippedFragment& clip, const char
     const std::string what = std::string(verb) + " fragment " + std::to_string(at) + " of frame " + std::to_string(frameIndex);
     const EditRefusal refusal = object.replaceFrame(frameIndex, std::move(frame), pasteChange(placement, what), at);
     if (refusal != EditRefusal::None) {
-        printRefusal(object, refusal, console);
+        printEditRefusal(object, refusal, NO_MAPPINGS_LOADED, console);
         return;
     }
     console.print(std::string(verb) + " as fragment " + std::to_string(at) + " of frame " + std::to_string(frameIndex) + ".\n" +
@@ -419,7 +401,7 @@ void moveFrameCommand(SpriteObject& object, CommandArgs& args, Console& console)
     }
     const EditRefusal refusal = object.moveFrame(from, *to);
     if (refusal != EditRefusal::None) {
-        printRefusal(object, refusal, console);
+        printEditRefusal(object, refusal, NO_MAPPINGS_LOADED, console);
         return;
     }
     const std::string shifted = from < *to ? shiftedFramesNote(object, from + 1, *to, "back")

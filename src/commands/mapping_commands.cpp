@@ -46,75 +46,45 @@ void deleteMappingsCommand(SpriteObject& object, Console& console) {
 
 void incFrameCommand(SpriteObject& object, bool editMode, Console& console) {
     if (!inEditMode(editMode, console)) return;
-    switch (object.insertFrame()) {
-    case EditRefusal::None:
-        console.print("\nframe successfully added\ninbetween the current selected frame\nand the next frame.\n\n");
-        break;
-    case EditRefusal::FrameLimit:
-        console.printFailure("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
-        break;
-    case EditRefusal::ArtRange:
-        console.printFailure(object.takeRefusal().value_or(""));
-        break;
-    default:
-        console.printFailure(NO_MAPPINGS_LOADED);
-        break;
+    const EditRefusal refusal = object.insertFrame();
+    if (refusal != EditRefusal::None) {
+        printEditRefusal(object, refusal, NO_MAPPINGS_LOADED, console);
+        return;
     }
+    console.print("\nframe successfully added\ninbetween the current selected frame\nand the next frame.\n\n");
 }
 
 void decFrameCommand(SpriteObject& object, bool editMode, Console& console) {
     if (!inEditMode(editMode, console)) return;
-    switch (object.deleteFrame()) {
-    case EditRefusal::None:
-        console.print("\nframe successfully deleted.\n\n");
-        break;
-    case EditRefusal::OnlyFrame:
+    const EditRefusal refusal = object.deleteFrame();
+    if (refusal == EditRefusal::OnlyFrame) {
         console.printFailure("cannot delete the first frame!\n\n");
-        break;
-    case EditRefusal::ArtRange:
-        console.printFailure(object.takeRefusal().value_or(""));
-        break;
-    default:
-        console.printFailure(NO_MAPPINGS_LOADED);
-        break;
+    } else if (refusal != EditRefusal::None) {
+        printEditRefusal(object, refusal, NO_MAPPINGS_LOADED, console);
+    } else {
+        console.print("\nframe successfully deleted.\n\n");
     }
 }
 
 void addFragmentCommand(SpriteObject& object, bool editMode, Console& console) {
     if (!inEditMode(editMode, console)) return;
-    switch (object.insertFragment()) {
-    case EditRefusal::None:
-        console.print("\nfragment successfully added\ninbetween the current selected fragment\nand the next fragment.\n\n");
-        break;
-    case EditRefusal::FragmentLimit:
-        console.printFailure("cannot add a fragment!\nthe frame already holds 128 fragments.\n\n");
-        break;
-    case EditRefusal::OverBudget:
-    case EditRefusal::ArtRange:
-        console.printFailure(object.takeRefusal().value_or(""));
-        break;
-    default:
-        console.printFailure("no mappings to add fragment to!\n\n");
-        break;
+    const EditRefusal refusal = object.insertFragment();
+    if (refusal != EditRefusal::None) {
+        printEditRefusal(object, refusal, "no mappings to add fragment to!\n\n", console);
+        return;
     }
+    console.print("\nfragment successfully added\ninbetween the current selected fragment\nand the next fragment.\n\n");
 }
 
 void delFragmentCommand(SpriteObject& object, bool editMode, Console& console) {
     if (!inEditMode(editMode, console)) return;
-    switch (object.deleteFragment()) {
-    case EditRefusal::None:
-        console.print("\nfragment successfully deleted.\n\n");
-        break;
-    case EditRefusal::OnlyFragment:
+    const EditRefusal refusal = object.deleteFragment();
+    if (refusal == EditRefusal::OnlyFragment) {
         console.printFailure("cannot delete the first fragment!\n\n");
-        break;
-    case EditRefusal::OverBudget:
-    case EditRefusal::ArtRange:
-        console.printFailure(object.takeRefusal().value_or(""));
-        break;
-    default:
-        console.printFailure("no mappings to delete fragment from!\n\n");
-        break;
+    } else if (refusal != EditRefusal::None) {
+        printEditRefusal(object, refusal, "no mappings to delete fragment from!\n\n", console);
+    } else {
+        console.print("\nfragment successfully deleted.\n\n");
     }
 }
 

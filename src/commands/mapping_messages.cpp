@@ -54,3 +54,21 @@ void warnLostShapeBits(const SpriteMappings& mappings, Console& console) {
                        p.fragment, p.value, p.saved);
     }
 }
+
+void printEditRefusal(SpriteObject& object, EditRefusal refusal, std::string_view otherwise, Console& console) {
+    switch (refusal) {
+    case EditRefusal::FrameLimit:
+        console.printFailure("cannot add a frame!\nthe mappings already hold 256 frames.\n\n");
+        break;
+    case EditRefusal::FragmentLimit:
+        console.printFailure("cannot add a fragment!\nthe frame already holds 128 fragments.\n\n");
+        break;
+    case EditRefusal::OverBudget:
+    case EditRefusal::ArtRange:
+        console.printFailure(object.takeRefusal().value_or(""));
+        break;
+    default:
+        console.printFailure(std::string(otherwise));
+        break;
+    }
+}

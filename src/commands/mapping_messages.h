@@ -12,6 +12,11 @@ inline constexpr const char* MAPPINGS_ALREADY_LOADED =
     "mappings already loaded!\nuse \"delete_mappings\" to close the loaded mappings before you can load another one.\n\n";
 inline constexpr const char* NO_MAPPINGS_LOADED = "no mappings loaded!\n\n";
 
+// Prints why the object refused a frame or fragment change, for the refusals the commands
+// share (the frame and fragment limits, the cue budget, a range of frames with an art of its
+// own); `otherwise` for any other.
+void printEditRefusal(SpriteObject& object, EditRefusal refusal, std::string_view otherwise, Console& console);
+
 // "Loaded mappings <as typed>.\nN number of frames loaded.\n\n".
 void printLoadHeader(std::string_view typed, size_t frames, Console& console);
 // "Frame N is disabled." or "Frame N has K number of fragments." for each loaded frame.

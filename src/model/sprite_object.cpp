@@ -466,6 +466,22 @@ EditRefusal SpriteObject::replaceFrame(int32_t frame, StoredFrame replacement, s
     return changeFrames(frame, 1, {std::move(replacement)}, state_, selection(), std::move(what), parts);
 }
 
+std::unique_ptr<object_history::StepChanges> SpriteObject::oneFrameChange(int32_t frame, StoredFrame before, StoredFrame after,
+                                                                          Selection selectionBefore,
+                                                                          Selection selectionAfter, std::string what) const {
+    auto changes = std::make_unique<StepChanges>();
+    FramesChange& change = changes->frames.emplace();
+    change.first = frame;
+    change.before.push_back(std::move(before));
+    change.after.push_back(std::move(after));
+    change.stateBefore = state_;
+    change.stateAfter = state_;
+    changes->selectionBefore = selectionBefore;
+    changes->selectionAfter = selectionAfter;
+    changes->what = std::move(what);
+    return changes;
+}
+
 EditRefusal SpriteObject::replaceFrame(int32_t frame, StoredFrame replacement, ObjectChange with, int32_t fragment) {
     MappingFrame* slot = frameInUse(frame);
     if (slot == nullptr || frame >= mappings_->frameCount) return EditRefusal::NoFrame;
@@ -476,16 +492,8 @@ EditRefusal SpriteObject::replaceFrame(int32_t frame, StoredFrame replacement, O
     PartSet parts = 0;
     if (!sameMappings(current, replacement)) parts |= partBit(ObjectPart::Mappings);
     if (!sameCues(current, replacement)) parts |= partBit(ObjectPart::Cues);
-    auto changes = std::make_unique<StepChanges>();
-    FramesChange& change = changes->frames.emplace();
-    change.first = frame;
-    change.before.push_back(current);
-    change.after.push_back(std::move(replacement));
-    change.stateBefore = state_;
-    change.stateAfter = state_;
-    changes->selectionBefore = selection();
-    changes->selectionAfter = Selection{frame, fragment};
-    changes->what = std::move(with.what);
+    auto changes = oneFrameChange(frame, current, std::move(replacement), selection(), Selection{frame, fragment},
+                                  std::move(with.what));
     PartSet loads = 0;
     parts |= takeObjectChange(with, *changes, loads);
     applyChanges(*changes, false);
@@ -719,16 +727,8 @@ bool SpriteObject::setFragmentWithCues(int32_t frameIndex, int32_t fragment, con
             return true;
         }
     }
-    auto changes = std::make_unique<StepChanges>();
-    FramesChange& change = changes->frames.emplace();
-    change.first = frameIndex;
-    change.before.push_back(stored);
-    change.after.push_back(std::move(now));
-    change.stateBefore = state_;
-    change.stateAfter = state_;
-    changes->selectionBefore = Selection{frameIndex, fragment};
-    changes->selectionAfter = Selection{frameIndex, fragment};
-    changes->what = what;
+    const Selection at{frameIndex, fragment};
+    auto changes = oneFrameChange(frameIndex, stored, std::move(now), at, at, what);
     Step step;
     step.kind = StepKind::Changes;
     step.parts = static_cast<PartSet>(partBit(ObjectPart::Mappings) | partBit(ObjectPart::Cues));

@@ -370,6 +370,10 @@ private:
     // applies them; returns the parts they change and adds the parts they load to `loads`.
     PartSet takeObjectChange(ObjectChange& change, StepChanges& step, PartSet& loads);
     void applyChanges(const StepChanges& changes, bool undo);
+    // The change of one frame from `before` to `after`, the cue state as it stands.
+    std::unique_ptr<StepChanges> oneFrameChange(int32_t frame, StoredFrame before, StoredFrame after,
+                                                Selection selectionBefore, Selection selectionAfter,
+                                                std::string what) const;
     void record(Step step);
     // Records changes already applied as one step that changes `parts`.
     void recordChanges(std::unique_ptr<StepChanges> changes, PartSet parts);
