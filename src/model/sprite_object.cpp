@@ -349,11 +349,7 @@ EditRefusal SpriteObject::addFrame(StoredFrame frame, ObjectChange with) {
         after.mappings = TableOrigin{};
         changes->origins = OriginChange{partBit(ObjectPart::Mappings), origins_, std::move(after)};
     }
-    PartSet loads = 0;
-    const PartSet parts = framesParts() | takeObjectChange(with, *changes, loads);
-    applyChanges(*changes, false);
-    recordChanges(std::move(changes), parts);
-    markLoaded(loads);
+    applyWith(std::move(changes), with, framesParts());
     return EditRefusal::None;
 }
 
@@ -466,6 +462,14 @@ EditRefusal SpriteObject::replaceFrame(int32_t frame, StoredFrame replacement, s
     return changeFrames(frame, 1, {std::move(replacement)}, state_, selection(), std::move(what), parts);
 }
 
+void SpriteObject::applyWith(std::unique_ptr<StepChanges> changes, ObjectChange& with, PartSet parts) {
+    PartSet loads = 0;
+    parts |= takeObjectChange(with, *changes, loads);
+    applyChanges(*changes, false);
+    recordChanges(std::move(changes), parts);
+    markLoaded(loads);
+}
+
 std::unique_ptr<object_history::StepChanges> SpriteObject::oneFrameChange(int32_t frame, StoredFrame before, StoredFrame after,
                                                                           Selection selectionBefore,
                                                                           Selection selectionAfter, std::string what) const {
@@ -494,11 +498,7 @@ EditRefusal SpriteObject::replaceFrame(int32_t frame, StoredFrame replacement, O
     if (!sameCues(current, replacement)) parts |= partBit(ObjectPart::Cues);
     auto changes = oneFrameChange(frame, current, std::move(replacement), selection(), Selection{frame, fragment},
                                   std::move(with.what));
-    PartSet loads = 0;
-    parts |= takeObjectChange(with, *changes, loads);
-    applyChanges(*changes, false);
-    recordChanges(std::move(changes), parts);
-    markLoaded(loads);
+    applyWith(std::move(changes), with, parts);
     return EditRefusal::None;
 }
 
@@ -562,11 +562,7 @@ EditRefusal SpriteObject::replaceAllFrames(std::vector<StoredFrame> frames, Dplc
     changes->selectionBefore = selection();
     changes->selectionAfter = selection();
     changes->what = std::move(with.what);
-    PartSet loads = 0;
-    parts |= takeObjectChange(with, *changes, loads);
-    applyChanges(*changes, false);
-    recordChanges(std::move(changes), parts);
-    markLoaded(loads);
+    applyWith(std::move(changes), with, parts);
     return EditRefusal::None;
 }
 

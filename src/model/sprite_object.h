@@ -370,6 +370,9 @@ private:
     // applies them; returns the parts they change and adds the parts they load to `loads`.
     PartSet takeObjectChange(ObjectChange& change, StepChanges& step, PartSet& loads);
     void applyChanges(const StepChanges& changes, bool undo);
+    // Applies and records a change of the frames with the art and palette writes that go with
+    // it, as one step that changes `parts` and the parts the writes change.
+    void applyWith(std::unique_ptr<StepChanges> changes, ObjectChange& with, PartSet parts);
     // The change of one frame from `before` to `after`, the cue state as it stands.
     std::unique_ptr<StepChanges> oneFrameChange(int32_t frame, StoredFrame before, StoredFrame after,
                                                 Selection selectionBefore, Selection selectionAfter,
